@@ -1,0 +1,2 @@
+// libPagelet: the embedded browser view. Its exports arrive with the view.
+#include "JNIHelpers.h"
