@@ -1,0 +1,69 @@
+package nativetest;
+
+import static org.junit.jupiter.api.Assertions.assertFalse;
+
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.UncheckedIOException;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.TimeUnit;
+import java.util.regex.Pattern;
+
+/**
+ * Runs a scenario in a child JVM (same classes, libraries and -Xcheck:jni) and returns
+ * what it wrote: native code writes its log lines to fd 2, which System.setErr in this
+ * JVM does not see. A JNI warning in the child fails the calling test.
+ */
+public final class ChildJvm {
+    static final Pattern JNI_WARNING =
+        Pattern.compile("WARNING in native method|WARNING: JNI local refs|FATAL ERROR in native method");
+
+    public record Result(int exitCode, String stdout, String stderr) {}
+
+    private ChildJvm() {}
+
+    /** Runs mainClass.main(args) in a child JVM; fails if it takes more than timeoutSeconds. */
+    public static Result run(Class<?> mainClass, long timeoutSeconds, String... args) {
+        List<String> command = new ArrayList<>(List.of(
+            System.getProperty("nativetest.java", "java"), "-Xcheck:jni",
+            "-Djava.library.path=" + System.getProperty("nativetest.libpath", System.getProperty("java.library.path")),
+            "-cp", System.getProperty("nativetest.classpath", System.getProperty("java.class.path")),
+            mainClass.getName()));
+        command.addAll(List.of(args));
+        try {
+            Process process = new ProcessBuilder(command).start();
+            process.getOutputStream().close();
+            CompletableFuture<String> out = drain(process.getInputStream());
+            CompletableFuture<String> err = drain(process.getErrorStream());
+            if (!process.waitFor(timeoutSeconds, TimeUnit.SECONDS)) {
+                process.destroyForcibly();
+                throw new AssertionError("child JVM did not finish in " + timeoutSeconds + " s: " + err.getNow(""));
+            }
+            Result result = new Result(process.exitValue(), out.join(), err.join());
+            String all = result.stdout() + result.stderr();
+            assertFalse(JNI_WARNING.matcher(all).find(), "JNI misuse in the child JVM:\n" + all);
+            return result;
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new AssertionError(e);
+        }
+    }
+
+    static CompletableFuture<String> drain(InputStream stream) {
+        return CompletableFuture.supplyAsync(() -> {
+            try (stream) {
+                ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+                stream.transferTo(bytes);
+                return bytes.toString(StandardCharsets.UTF_8);
+            } catch (IOException e) {
+                throw new UncheckedIOException(e);
+            }
+        });
+    }
+}
