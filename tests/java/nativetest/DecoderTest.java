@@ -67,33 +67,34 @@ class DecoderTest {
 
     @ParameterizedTest(name = "{0}")
     @CsvSource({
-        "s16.wav,      -c:a pcm_s16le,               false, 0",
-        "s24.wav,      -c:a pcm_s24le,               true,  0",
-        "f32.wav,      -c:a pcm_f32le,               false, 0",
-        "be.aiff,      -c:a pcm_s16be,               false, 0",
-        "sowt.aifc,    -f aiff -c:a pcm_s16le,       false, 0",
-        "pcm.caf,      -c:a pcm_s16le,               false, 0",
-        "lame.mp3,     -c:a libmp3lame -b:a 128k,    false, 1",
-        "mono.mp3,     -c:a libmp3lame -b:a 64k,     true,  1",
-        "aac.m4a,      -c:a aac -b:a 128k,           false, 1",
-        "adts.aac,     -c:a aac -b:a 128k -f adts,   false, 1",
-        "alac.m4a,     -c:a alac,                    false, 0",
-        "alac.caf,     -c:a alac,                    false, 0",
-        "lossless.flac, -c:a flac,                   false, 0",
-        "vorbis.ogg,   -c:a libvorbis -q:a 4,        false, 1",
+        "s16.wav,      -c:a pcm_s16le,               false, 44100",
+        "s24.wav,      -c:a pcm_s24le,               true, 44100",
+        "f32.wav,      -c:a pcm_f32le,               false, 44100",
+        "be.aiff,      -c:a pcm_s16be,               false, 44100",
+        "sowt.aifc,    -f aiff -c:a pcm_s16le,       false, 44100",
+        "pcm.caf,      -c:a pcm_s16le,               false, 44100",
+        "lame.mp3,     -c:a libmp3lame -b:a 128k,    false, 44100",
+        "mono.mp3,     -c:a libmp3lame -b:a 64k,     true, 44100",
+        "aac.m4a,      -c:a aac -b:a 128k,           false, 44100",
+        "adts.aac,     -c:a aac -b:a 128k -f adts,   false, 44100",
+        "alac.m4a,     -c:a alac,                    false, 44100",
+        "alac.caf,     -c:a alac,                    false, 44100",
+        "lossless.flac, -c:a flac,                   false, 44100",
+        "vorbis.ogg,   -c:a libvorbis -q:a 4,        false, 44100",
+        "opus.ogg,     -c:a libopus -b:a 96k,        false, 48000",
     })
-    void decodesAsTheFfmpegCommand(String name, String options, boolean mono, int tolerance) throws Exception {
+    void decodesAsTheFfmpegCommand(String name, String options, boolean mono, int rate) throws Exception {
         Path file = Fixtures.make(dir, name, options, mono, 3);
         byte[] expected = Fixtures.ffmpegPcm(file);
         byte[] pcm = decodeAll(proxy, new FileDS(file.toString()));
-        // Same length at 16 bits: the source's channel count and rate (3 s of 44.1 kHz).
+        // Same length at 16 bits: the source's channel count and rate (3 s, give or take
+        // the codec's delay).
         assertEquals(expected.length, pcm.length);
-        assertTrue(Math.abs(expected.length - 3 * 44100 * 2 * (mono ? 1 : 2)) <= 2 * 2 * 2048);
-        if (tolerance == 0) {
-            assertArrayEquals(expected, pcm);
-        } else {
-            assertTrue(largestDifference(expected, pcm) <= tolerance, "largest difference " + largestDifference(expected, pcm));
-        }
+        int frames = pcm.length / 2 / (mono ? 1 : 2);
+        assertTrue(Math.abs(frames - 3 * rate) <= 2048, frames + " frames");
+        // The same libraries and sample conversion as the command: equal, lossy formats too.
+        assertEquals(0, largestDifference(expected, pcm));
+        assertArrayEquals(expected, pcm);
     }
 
     @Test
@@ -198,8 +199,8 @@ class DecoderTest {
         for (int round = 0; round < 3; round++) {
             CompletableFuture<byte[]> a = CompletableFuture.supplyAsync(() -> decodeAll(new MacDecoderProxy(), file(mp3)));
             CompletableFuture<byte[]> b = CompletableFuture.supplyAsync(() -> decodeAll(new MacDecoderProxy(), file(m4a)));
-            assertTrue(largestDifference(mp3Pcm, a.join()) <= 1);
-            assertTrue(largestDifference(m4aPcm, b.join()) <= 1);
+            assertArrayEquals(mp3Pcm, a.join());
+            assertArrayEquals(m4aPcm, b.join());
         }
     }
 
