@@ -135,51 +135,67 @@ OSStatus get(AudioFileID file, AudioFilePropertyID id, T& value) {
     return AudioFileGetProperty(file, id, &size, &value);
 }
 
-Decoded decode(Memory& memory) {
+// A file and a converter to 16-bit PCM of its rate and channels, configured with its cookie.
+struct Session {
     Decoded d;
-    AudioFileID file = nullptr;
-    EXPECT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
-    if (!file) return d;
-    EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
-    EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
     ReadState state;
-    state.file = file;
-    EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
     AudioStreamBasicDescription out{};
-    out.mSampleRate = d.source.mSampleRate;
-    out.mChannelsPerFrame = d.source.mChannelsPerFrame;
-    out.mFormatID = kAudioFormatLinearPCM;
-    out.mBitsPerChannel = 16;
-    UInt32 size = sizeof out;
-    AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &out);
     AudioConverterRef converter = nullptr;
-    EXPECT_EQ(AudioConverterNew(&d.source, &out, &converter), noErr);
-    UInt32 cookieSize = 0;
-    EXPECT_EQ(
-        AudioFileGetPropertyInfo(file, kAudioFilePropertyMagicCookieData, &cookieSize, nullptr),
-        noErr);
-    Bytes cookie(cookieSize);
-    EXPECT_EQ(
-        AudioFileGetProperty(file, kAudioFilePropertyMagicCookieData, &cookieSize, cookie.data()),
-        noErr);
-    EXPECT_EQ(AudioConverterSetProperty(converter, kAudioConverterDecompressionMagicCookie,
-                                        cookieSize, cookie.data()),
-              noErr);
-    Bytes block(32768);
-    for (;;) {
-        AudioBufferList list{1, {{out.mChannelsPerFrame, 32768, block.data()}}};
-        UInt32 packets = 32768 / out.mBytesPerPacket;
-        OSStatus status =
-            AudioConverterFillComplexBuffer(converter, feed, &state, &packets, &list, nullptr);
-        EXPECT_EQ(status, noErr);
-        if (status != noErr || packets == 0) break;
-        d.pcm.insert(d.pcm.end(), block.begin(), block.begin() + list.mBuffers[0].mDataByteSize);
+
+    explicit Session(Memory& memory) {
+        EXPECT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &state.file),
+                  noErr);
+        if (!state.file) return;
+        AudioFileID file = state.file;
+        EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
+        out.mSampleRate = d.source.mSampleRate;
+        out.mChannelsPerFrame = d.source.mChannelsPerFrame;
+        out.mFormatID = kAudioFormatLinearPCM;
+        out.mBitsPerChannel = 16;
+        UInt32 size = sizeof out;
+        AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &out);
+        EXPECT_EQ(AudioConverterNew(&d.source, &out, &converter), noErr);
+        UInt32 cookieSize = 0;
+        EXPECT_EQ(
+            AudioFileGetPropertyInfo(file, kAudioFilePropertyMagicCookieData, &cookieSize, nullptr),
+            noErr);
+        Bytes cookie(cookieSize);
+        EXPECT_EQ(AudioFileGetProperty(file, kAudioFilePropertyMagicCookieData, &cookieSize,
+                                       cookie.data()),
+                  noErr);
+        EXPECT_EQ(AudioConverterSetProperty(converter, kAudioConverterDecompressionMagicCookie,
+                                            cookieSize, cookie.data()),
+                  noErr);
     }
-    AudioConverterDispose(converter);
-    AudioFileClose(file);
-    return d;
+    ~Session() {
+        if (converter) AudioConverterDispose(converter);
+        if (state.file) AudioFileClose(state.file);
+    }
+
+    // Fills until the end, or until `blocks` blocks are made.
+    Bytes fill(int blocks = -1) {
+        Bytes pcm;
+        Bytes block(32768);
+        for (int i = 0; converter && i != blocks; ++i) {
+            AudioBufferList list{1, {{out.mChannelsPerFrame, 32768, block.data()}}};
+            UInt32 packets = 32768 / out.mBytesPerPacket;
+            OSStatus status =
+                AudioConverterFillComplexBuffer(converter, feed, &state, &packets, &list, nullptr);
+            EXPECT_EQ(status, noErr);
+            if (status != noErr || packets == 0) break;
+            pcm.insert(pcm.end(), block.begin(), block.begin() + list.mBuffers[0].mDataByteSize);
+        }
+        return pcm;
+    }
+};
+
+Decoded decode(Memory& memory) {
+    Session session(memory);
+    session.d.pcm = session.fill();
+    return session.d;
 }
 
 struct Case {
@@ -287,6 +303,35 @@ TEST(AudioFile, DescriptionsAreFilledAsCallersExpect) {
             << c.name << ": flags " << d.mFormatFlags << " bytes/packet " << d.mBytesPerPacket
             << " frames/packet " << d.mFramesPerPacket << " bits " << d.mBitsPerChannel;
         AudioFileClose(file);
+    }
+}
+
+TEST(AudioConverter, AResetStartsOverFromTheGivenPacket) {
+    for (const char* name : {"aac.m4a", "lame.mp3", "s16.wav"}) {
+        std::string options = std::string(name) == "aac.m4a"    ? "-c:a aac"
+                              : std::string(name) == "lame.mp3" ? "-c:a libmp3lame"
+                                                                : "-c:a pcm_s16le";
+        fs::path file = make(name, options);
+        Memory memory{slurp(file)};
+        Session session(memory);
+        Bytes start = session.fill(3);
+        ASSERT_EQ(start.size(), 3u * 32768);
+        ASSERT_EQ(AudioConverterReset(session.converter), noErr);
+        SInt64 first = 0;
+        ASSERT_EQ(
+            AudioConverterSetProperty(session.converter, kAudioConverterPropertyNextInputPacket,
+                                      sizeof first, &first),
+            noErr);
+        session.state.next = 0;
+        Bytes again = session.fill();
+        Bytes expected = ffmpegPcm(file);
+        EXPECT_EQ(again.size(), expected.size()) << name;
+        EXPECT_EQ(largestDifference(again, expected), 0) << name;
+        EXPECT_TRUE(again == expected) << name;
+        // At the end, a reset makes it ready for more input again.
+        ASSERT_EQ(AudioConverterReset(session.converter), noErr);
+        session.state.next = 0;
+        EXPECT_EQ(session.fill(1).size(), 32768u) << name;
     }
 }
 
