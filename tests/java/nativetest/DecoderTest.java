@@ -132,6 +132,24 @@ class DecoderTest {
         proxy.doDealloc(handle);
     }
 
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"tone.wav", "lame.mp3"})
+    void aHostThatFailsWhileDecodingFailsTheRead(String name) throws Exception {
+        Path file = name.endsWith(".wav") ? wav : Fixtures.make(dir, name, "-c:a libmp3lame -b:a 128k", false, 3);
+        CountingDS source = new CountingDS(Files.readAllBytes(file));
+        long handle = proxy.doAlloc(source);
+        byte[] block = new byte[BLOCK];
+        assertEquals(BLOCK, proxy.xy1(handle, block));
+        source.throwOnRead = new IllegalStateException("network gone");
+        Exception e = assertThrows(Exception.class, () -> {
+            while (proxy.xy1(handle, block) != -1) {}
+        });
+        assertEquals("DecoderRead failed", e.getMessage());
+        proxy.xy2(handle, true);
+        proxy.doDealloc(handle);
+        assertEquals(1, source.closes);
+    }
+
     @Test
     void aReadAfterCloseFailsInsteadOfCrashing() throws Exception {
         long handle = proxy.doAlloc(new FileDS(wav.toString()));
@@ -184,8 +202,10 @@ class DecoderTest {
         List<byte[]> inputs = List.of(randomBytes(3000), randomBytes(200000), text(), new byte[0],
             Arrays.copyOf(m4a, m4a.length / 2), Arrays.copyOf(faststart, faststart.length / 2));
         for (int i = 0; i < inputs.size(); i++) {
-            byte[] input = inputs.get(i);
-            Exception e = assertThrows(Exception.class, () -> decodeAll(proxy, new CountingDS(input)), "input " + i);
+            CountingDS source = new CountingDS(inputs.get(i));
+            Exception e = assertThrows(Exception.class, () -> decodeAll(proxy, source), "input " + i);
+            // A failed doAlloc closes the stream itself; after a failed read xy2 does.
+            assertEquals(1, source.closes, "input " + i);
             assertTrue(Set.of("DecoderAllocation failed", "DecoderRead failed").contains(e.getMessage()), e.getMessage());
         }
     }
