@@ -209,14 +209,14 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
             break;
         }
         if (packet->stream_index != d.stream) continue;
-        noteTrim(cookie, *packet, index++);
-        if (file.pcm) {
+        if (file.pcm) {  // frames are the packets; the demuxer's only mark byte ranges
             if (OSStatus status = notePcm(file, *packet, pcmBytes)) {
                 av_packet_unref(packet);
                 return status;
             }
             continue;
         }
+        noteTrim(cookie, *packet, index++);
         auto frames = av_rescale_q(packet->duration, stream->time_base,
                                    AVRational{1, stream->codecpar->sample_rate});
         file.packets.push_back(
@@ -226,7 +226,8 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
     // Fewer packets than an MPEG-4 index lists (its frame count counts packets there):
     // the file was cut short.
     bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
-    if (mpeg4 && stream->nb_frames > 0 && index < stream->nb_frames) file.damaged = true;
+    if (mpeg4 && !file.pcm && stream->nb_frames > 0 && index < stream->nb_frames)
+        file.damaged = true;
     if (file.pcm) {
         file.maxPacketSize = file.description.mBytesPerPacket;
         file.packetCount = pcmBytes / file.description.mBytesPerPacket;
