@@ -223,6 +223,7 @@ void BurnController::handleTrackErrorForStatus(int status, int error,
     }
     LocalRef<jstring> text(
         env, errorStr ? env->NewStringUTF(platform::toModifiedUtf8(*errorStr).c_str()) : nullptr);
+    clearPendingException(env);  // a text that could not be made goes as null
     jmethodID mIdHandleError =
         lookUp(env, burnCtrlGlobalRef, "handleError", "(IILjava/lang/String;)V");
     if (!mIdHandleError) {

@@ -19,13 +19,14 @@ std::mutex registryMutex;
 // A drive keeps its object while anyone holds it, so two lookups give the same device.
 std::vector<DeviceRef> libburnDevices() {
     static std::map<std::string, std::weak_ptr<libburn::LibburnDrive>> known;
+    // While a drive burns libburn will not scan; the drives of the last scan still stand.
+    static std::vector<libburn::ScannedDrive> lastScan;
     std::vector<DeviceRef> devices;
-    std::vector<libburn::ScannedDrive> scanned;
     {
         auto lock = libburn::lockLibrary();
-        scanned = libburn::scan();
+        if (auto scanned = libburn::scan()) lastScan = std::move(*scanned);
     }
-    for (auto& drive : scanned) {
+    for (auto& drive : lastScan) {
         auto existing = known[drive.address].lock();
         if (!existing) {
             existing = std::make_shared<libburn::LibburnDrive>(drive);

@@ -52,7 +52,7 @@ bool started() {
     return library().started();
 }
 
-std::vector<ScannedDrive> scan() {
+std::optional<std::vector<ScannedDrive>> scan() {
     std::vector<ScannedDrive> drives;
     if (!started()) return drives;
     burn_drive_info* infos = nullptr;
@@ -60,7 +60,8 @@ std::vector<ScannedDrive> scan() {
     int done = 0;
     while ((done = burn_drive_scan(&infos, &count)) == 0) {
     }
-    if (done < 0 || !infos) return drives;
+    if (done < 0) return std::nullopt;
+    if (!infos) return drives;
     for (unsigned int i = 0; i < count; ++i) {
         const burn_drive_info& info = infos[i];
         char address[BURN_DRIVE_ADR_LEN] = {};

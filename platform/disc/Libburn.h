@@ -2,6 +2,7 @@
 // libburn as one process-wide library: started on first use, its calls serialised, its
 // messages queued (not printed) so failures can be reported as texts.
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ struct ScannedDrive {
     bool writesCDR = false, writesCDRW = false, testWrite = false, sao = false;
 };
 
-// The drives libburn finds now; with the library locked.
-std::vector<ScannedDrive> scan();
+// The drives libburn finds now, with the library locked; nothing when libburn refuses to
+// scan (it does while one of its drives is grabbed, as during a burn).
+std::optional<std::vector<ScannedDrive>> scan();
 
 // The most recent queued failure text, or a general one.
 std::string lastFailureText();

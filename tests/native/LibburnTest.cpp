@@ -59,7 +59,9 @@ TrackRef audioTrack(std::shared_ptr<TrackProducer> producer, std::int64_t blocks
 TEST(Libburn, ScanFindsOnlyAddressableDrives) {
     ASSERT_TRUE(lb::started());
     auto lock = lb::lockLibrary();
-    for (const lb::ScannedDrive& drive : lb::scan()) EXPECT_FALSE(drive.address.empty());
+    auto drives = lb::scan();
+    ASSERT_TRUE(drives) << "no drive of libburn's is grabbed, so it scans";
+    for (const lb::ScannedDrive& drive : *drives) EXPECT_FALSE(drive.address.empty());
 }
 
 TEST(Libburn, WithoutRecorderTheDeviceListIsLibburnsDrives) {
@@ -67,7 +69,7 @@ TEST(Libburn, WithoutRecorderTheDeviceListIsLibburnsDrives) {
     std::size_t drives;
     {
         auto lock = lb::lockLibrary();
-        drives = lb::scan().size();
+        drives = lb::scan().value().size();
     }
     EXPECT_EQ(Device::devices().size(), drives);
 }
