@@ -91,6 +91,8 @@ class BurnJobTest {
                 (tracks[i][0] + tracks[i][1]) * BLOCK), samples, "track " + (i + 1));
         }
         assertTrue(result.stderr().contains("TrackDataProducer::dealloc - CALLED"));
+        assertEquals("attachedThreads 0", line(result, "attachedThreads "),
+            "the recorder's thread called Java and was detached when it ended");
     }
 
     @Test

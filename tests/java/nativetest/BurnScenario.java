@@ -168,6 +168,10 @@ public final class BurnScenario {
         int after = GlobalRefs.count();
         System.out.println("result " + result);
         System.out.println("globalrefs " + before + " " + printer.refsAtOutcome + " " + after);
+        // Native threads attached without a name are called Thread-N; the recorder's must be gone.
+        long attached = Thread.getAllStackTraces().keySet().stream()
+            .filter(t -> t.getName().startsWith("Thread-")).count();
+        System.out.println("attachedThreads " + attached);
         if (controller instanceof CancellingController) {
             System.out.println("noticesAfterCancel " + printer.noticesAfterCancel);
         }
