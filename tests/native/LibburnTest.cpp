@@ -12,6 +12,7 @@
 #include "disc/Libburn.h"
 #include "disc/LibburnDisc.h"
 #include "disc/LibburnMapping.h"
+#include "disc/LibburnRecording.h"
 #include "disc/LibburnSource.h"
 #include "foundation/Text.h"
 
@@ -180,4 +181,44 @@ TEST(Libburn, InquiryTextLosesItsPadding) {
     EXPECT_EQ(lb::inquiryText(vendor, sizeof vendor), u"ACME");
     char product[16] = "CDRW";
     EXPECT_EQ(lb::inquiryText(product, sizeof product), u"CDRW");
+}
+
+namespace {
+
+std::string recordingOutcome(const std::string& address, std::vector<TrackRef> layout) {
+    lb::ScannedDrive drive;
+    drive.address = address;
+    lb::LibburnRecording recording(drive, std::move(layout), BurnSettings{});
+    platform::Dictionary status = recording.status();
+    std::string state = platform::toUtf8(status.string(DRStatusStateKey).value_or(u""));
+    const platform::Dictionary* error = status.dictionary(DRErrorStatusKey);
+    return state + ": " +
+           (error ? platform::toUtf8(error->string(DRErrorStatusErrorStringKey).value_or(u""))
+                  : "");
+}
+
+}  // namespace
+
+TEST(LibburnRecording, ADriveThatCannotBeOpenedFailsWithLibburnsText) {
+    std::string outcome = recordingOutcome("/dev/no-such-burner",
+                                           {audioTrack(std::make_shared<CountingProducer>(1), 10)});
+    EXPECT_EQ(
+        outcome.rfind("DRStatusStateFailed: The drive /dev/no-such-burner cannot be opened", 0), 0u)
+        << outcome;
+}
+
+TEST(LibburnRecording, AFileDriveRefusesAnAudioSessionBeforeAnyData) {
+    std::string path = testing::TempDir() + "libburn-pseudo-drive";
+    auto producer = std::make_shared<CountingProducer>(1);
+    std::string outcome = recordingOutcome("stdio:" + path, {audioTrack(producer, 10)});
+    EXPECT_EQ(outcome.rfind("DRStatusStateFailed: The drive cannot write this session: ", 0), 0u)
+        << outcome;
+    EXPECT_NE(outcome.find("audio"), std::string::npos) << outcome;
+    EXPECT_TRUE(producer->requests.empty());
+    std::remove(path.c_str());
+}
+
+TEST(LibburnRecording, AnEmptyLayoutIsRefused) {
+    EXPECT_EQ(recordingOutcome("/dev/no-such-burner", {}),
+              "DRStatusStateFailed: The layout holds no tracks.");
 }
