@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include "DeviceHandle.h"
+#include "DeviceName.h"
 #include "JNIHelpers.h"
 #include "MediaStateCodes.h"
 #include "disc/Device.h"
@@ -58,12 +59,7 @@ extern "C" {
 JNIEXPORT jstring JNICALL Java_com_vmq_melotrax_pc_io_discwright_BurnDevice_xy1(JNIEnv* env,
                                                                                 jobject,
                                                                                 jlong handle) {
-    Dictionary info = infoOf(handle);
-    std::optional<String> name = info.string(DRDeviceVendorNameKey);
-    if (name) {
-        *name += u' ';
-        *name += info.string(DRDeviceProductNameKey).value_or(String());
-    }
+    std::optional<String> name = deviceName(infoOf(handle));
     NSLog("device name: %@", name);
     return getAsJavaString(env, name);
 }

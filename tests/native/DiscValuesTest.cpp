@@ -1,6 +1,7 @@
 // The disc service's values and libDiscwright's media-state codings.
 #include <gtest/gtest.h>
 
+#include "DeviceName.h"
 #include "MediaStateCodes.h"
 #include "disc/Dictionary.h"
 #include "disc/Keys.h"
@@ -63,3 +64,22 @@ INSTANTIATE_TEST_SUITE_P(MediaState, MediaStateCodings,
                                          CodeCase{String(DRDeviceMediaStateInTransition), -1, 0},
                                          CodeCase{String(u"SomethingElse"), -1, 0},
                                          CodeCase{std::nullopt, 0, 0}));
+
+struct NameCase {
+    std::optional<String> vendor, product, name;
+};
+
+class DeviceNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DeviceNames, JoinVendorAndProductWithExactlyOneSpace) {
+    Dictionary info;
+    if (GetParam().vendor) info.set(DRDeviceVendorNameKey, Value(*GetParam().vendor));
+    if (GetParam().product) info.set(DRDeviceProductNameKey, Value(*GetParam().product));
+    EXPECT_EQ(deviceName(info), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(BurnDevice, DeviceNames,
+                         testing::Values(NameCase{u"ACME", u"CDRW", u"ACME CDRW"},
+                                         NameCase{u"ACME ", u"CDRW", u"ACME  CDRW"},
+                                         NameCase{u"ACME", std::nullopt, u"ACME "},
+                                         NameCase{std::nullopt, u"CDRW", std::nullopt}));
