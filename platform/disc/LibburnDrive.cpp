@@ -42,14 +42,28 @@ void addSpeeds(Dictionary& status, burn_drive* drive, double lastSpeed) {
     }
 }
 
+// What the drive announces when asked for underrun protection; missing when it cannot be
+// grabbed.
+std::optional<bool> canUnderrunProtect(const std::string& address) {
+    auto lock = lockLibrary();
+    GrabbedDrive drive(address);
+    if (!drive) return std::nullopt;
+    burn_write_opts* options = burn_write_opts_new(drive.get());
+    if (!options) return std::nullopt;
+    bool capable = burn_write_opts_set_underrun_proof(options, 1) == 1;
+    burn_write_opts_free(options);
+    return capable;
+}
+
 }  // namespace
 
 Dictionary LibburnDrive::info() {
     Dictionary capabilities;
     capabilities.set(DRDeviceCanWriteCDKey, Value::boolean(writesCD()));
     capabilities.set(DRDeviceCanTestWriteCDKey, Value::boolean(scanned_.testWrite));
-    // libburn turns on buffer-underrun protection on every MMC CD writer it drives.
-    capabilities.set(DRDeviceCanUnderrunProtectCDKey, Value::boolean(writesCD()));
+    if (auto underrunProof = canUnderrunProtect(scanned_.address)) {
+        capabilities.set(DRDeviceCanUnderrunProtectCDKey, Value::boolean(*underrunProof));
+    }
     Dictionary info;
     info.set(DRDeviceVendorNameKey, Value(fromUtf8(scanned_.vendor)));
     info.set(DRDeviceProductNameKey, Value(fromUtf8(scanned_.product)));

@@ -1,6 +1,7 @@
 #pragma once
 // A real burner driven through libburn. Facts come from the scan; the drive is grabbed
 // for each query, eject and burn, and let go afterwards.
+#include <atomic>
 #include <string>
 
 #include "disc/Device.h"
@@ -22,7 +23,7 @@ public:
 
 private:
     ScannedDrive scanned_;
-    double lastSpeed_ = 0;  // the speed the last burn asked for; 0 until then
+    std::atomic<double> lastSpeed_{0};  // the speed the last burn asked for; 0 until then
 };
 
 }  // namespace platform::disc::libburn
