@@ -47,7 +47,7 @@ class TrackDataProducerTest {
         }
     }
 
-    static final class Recorder extends BurnController {
+    static class Recorder extends BurnController {
         final List<Integer> delivered = new ArrayList<>();
 
         Recorder() {
@@ -111,6 +111,24 @@ class TrackDataProducerTest {
             new int[] {4704, 4704}, results);
         assertArrayEquals(new int[] {0, 4704}, results, "the exception was cleared for the next read");
         assertEquals(List.of(4704), controller.delivered);
+    }
+
+    @Test
+    void anExceptionFromTheProgressNoticeIsClearedOnTheRecordersThread() {
+        Recorder throwing = new Recorder() {
+            @Override
+            public synchronized void handleProgress(int status, int track, int percentTrack, int percentTotal) {
+                super.handleProgress(status, track, percentTrack, percentTotal);
+                throw new IllegalStateException("listener broke");
+            }
+        };
+        byte[] data = BurnScenario.pcm(11, 10_000);
+        int[] results = new int[2];
+        // A pending exception would make the next read a JNI error, which -Xcheck:jni reports.
+        byte[] out = ProducerProbe.produce(throwing, new ScriptedDS(data), 100, new int[] {2352, 2352}, results);
+        assertArrayEquals(new int[] {2352, 2352}, results);
+        assertArrayEquals(slice(data, 0, 4704), out);
+        assertEquals(List.of(2352, 4704), throwing.delivered);
     }
 
     @Test
