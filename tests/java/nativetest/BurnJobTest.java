@@ -146,11 +146,16 @@ class BurnJobTest {
         assertTrue(result.stderr().contains("errStr=Could not create the disc image"));
     }
 
-    @Test
-    void anEmptyListIsBurnedAndTheRecorderRefusesIt() {
-        ChildJvm.Result result = burn("emptyList", dir.resolve("e.cue"));
-        assertEquals("outcome 5 0 The layout holds no tracks.", line(result, "outcome "));
+    @ParameterizedTest
+    @CsvSource(delimiter = '|', value = {
+        "emptyList | outcome 5 0 The layout holds no tracks.",
+        "noDevice  | outcome 5 0 There is no device to burn with.",
+    })
+    void theBurnStartsAndTheRecorderRefuses(String scenario, String outcome) {
+        ChildJvm.Result result = burn(scenario, dir.resolve("e.cue"));
+        assertEquals(outcome, line(result, "outcome "));
         assertEquals("result 0", line(result, "result "));
+        assertTrue(result.stderr().contains("starting burn..."));
     }
 
     @Test

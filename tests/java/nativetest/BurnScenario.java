@@ -142,7 +142,11 @@ public final class BurnScenario {
                 self[0] = new CancellingController(waiting, printer);
                 controller = self[0];
             }
-            case "emptyList" -> controller = new BurnController(items, printer);
+            case "emptyList", "noDevice" -> {
+                items.add(item("one", BLOCK, pcm(7, BLOCK)));
+                if (scenario.equals("emptyList")) items.clear();
+                controller = new BurnController(items, printer);
+            }
             case "nullSource" -> {
                 int[] opened = new int[1];
                 for (int i = 0; i < 3; i++) {
@@ -162,8 +166,12 @@ public final class BurnScenario {
         }
         int before = GlobalRefs.count();
         int result;
-        try (BurnDevice device = Discwright.device(0)) {
-            result = MacBurnJob.xy1(controller, device.handle(), speed, true, testWrite);
+        if (scenario.equals("noDevice")) {
+            result = MacBurnJob.xy1(controller, 0, speed, true, testWrite);
+        } else {
+            try (BurnDevice device = Discwright.device(0)) {
+                result = MacBurnJob.xy1(controller, device.handle(), speed, true, testWrite);
+            }
         }
         int after = GlobalRefs.count();
         System.out.println("result " + result);
