@@ -65,7 +65,8 @@ int MacPlayer::Open(std::unique_ptr<DataSource> source) {
             static_cast<int>(mFileFormat.mBytesPerPacket));
     fprintf(stderr, "mFileFormat.mFramesPerPacket=%i\n",
             static_cast<int>(mFileFormat.mFramesPerPacket));
-    fprintf(stderr, "mFileFormat.mBytesPerFrame=%i\n", static_cast<int>(mFileFormat.mBytesPerFrame));
+    fprintf(stderr, "mFileFormat.mBytesPerFrame=%i\n",
+            static_cast<int>(mFileFormat.mBytesPerFrame));
     fprintf(stderr, "mFileFormat.mChannelsPerFrame=%i\n",
             static_cast<int>(mFileFormat.mChannelsPerFrame));
     fprintf(stderr, "mFileFormat.mBitsPerChannel=%i\n",
@@ -121,8 +122,8 @@ OSStatus SetNumberChannels(AudioUnitScope scope, AudioUnitElement element, UInt3
                            AudioUnit unit) {
     AudioStreamBasicDescription format;
     UInt32 size = sizeof(format);
-    OSStatus err = AudioUnitGetProperty(unit, kAudioUnitProperty_StreamFormat, scope, element,
-                                        &format, &size);
+    OSStatus err =
+        AudioUnitGetProperty(unit, kAudioUnitProperty_StreamFormat, scope, element, &format, &size);
     if (err) return err;
     bool interleaved = !(format.mFormatID == kAudioFormatLinearPCM &&
                          (format.mFormatFlags & kAudioFormatFlagIsNonInterleaved));
@@ -134,8 +135,8 @@ OSStatus SetNumberChannels(AudioUnitScope scope, AudioUnitElement element, UInt3
         format.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
         format.mBytesPerFrame = format.mBytesPerPacket = 4 * channels;
     } else {
-        format.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked |
-                              kAudioFormatFlagIsNonInterleaved;
+        format.mFormatFlags =
+            kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
         format.mBytesPerFrame = format.mBytesPerPacket = 4;
     }
     return AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, element, &format,
@@ -248,8 +249,8 @@ int MacPlayer::GetPlayTime(int& millis) {
     UInt32 size = sizeof(played);
     OSStatus err = AudioUnitGetProperty(mFilePlayerUnit, kAudioUnitProperty_CurrentPlayTime,
                                         kAudioUnitScope_Global, 0, &played, &size);
-    millis = static_cast<int>((played.mSampleTime + mPauseSampleTime) * 1000 /
-                              mFileFormat.mSampleRate);
+    millis =
+        static_cast<int>((played.mSampleTime + mPauseSampleTime) * 1000 / mFileFormat.mSampleRate);
     return err;
 }
 

@@ -37,54 +37,60 @@ JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_createPla
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_play(JNIEnv* env, jobject,
-                                                                            jlong handle) {
+                                                                           jlong handle) {
     if (MacPlayer* player = playerOf(handle))
         throwIfFailed(env, "MacPlayerProxy_play failed with err=%i", player->Play());
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_pause(JNIEnv* env, jobject,
-                                                                             jlong handle) {
+                                                                            jlong handle) {
     if (MacPlayer* player = playerOf(handle))
         throwIfFailed(env, "MacPlayerProxy_pause failed with err=%i", player->Pause());
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_getDuration(JNIEnv* env,
-                                                                                   jobject,
-                                                                                   jlong handle) {
+                                                                                  jobject,
+                                                                                  jlong handle) {
     MacPlayer* player = playerOf(handle);
     if (!player) return 0;
     int millis = 0;
-    throwIfFailed(env, "MacPlayerProxy_getDuration failed with err=%i", player->GetDuration(millis));
+    throwIfFailed(env, "MacPlayerProxy_getDuration failed with err=%i",
+                  player->GetDuration(millis));
     return millis;
 }
 
-JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_setPlayTime(
-    JNIEnv* env, jobject, jlong handle, jint millis) {
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_setPlayTime(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle,
+                                                                                  jint millis) {
     if (MacPlayer* player = playerOf(handle))
         throwIfFailed(env, "MacPlayerProxy_setPlayTime failed with err=%i",
                       player->SetPlayTime(millis));
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_getPlayTime(JNIEnv* env,
-                                                                                   jobject,
-                                                                                   jlong handle) {
+                                                                                  jobject,
+                                                                                  jlong handle) {
     MacPlayer* player = playerOf(handle);
     if (!player) return 0;
     int millis = 0;
-    throwIfFailed(env, "MacPlayerProxy_getPlayTime failed with err=%i", player->GetPlayTime(millis));
+    throwIfFailed(env, "MacPlayerProxy_getPlayTime failed with err=%i",
+                  player->GetPlayTime(millis));
     return millis;
 }
 
-JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doSetVolume(
-    JNIEnv* env, jobject, jlong handle, jint percent) {
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doSetVolume(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle,
+                                                                                  jint percent) {
     if (MacPlayer* player = playerOf(handle))
         throwIfFailed(env, "MacPlayerProxy_doSetVolume failed with err=%i",
                       player->SetVolume(static_cast<float>(percent) / 100.0f));
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doGetVolume(JNIEnv* env,
-                                                                                   jobject,
-                                                                                   jlong handle) {
+                                                                                  jobject,
+                                                                                  jlong handle) {
     MacPlayer* player = playerOf(handle);
     if (!player) return 0;
     float volume = 0;
@@ -93,7 +99,7 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doGetVolum
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_dealloc(JNIEnv*, jobject,
-                                                                               jlong handle) {
+                                                                              jlong handle) {
     MacPlayer* player = playerOf(handle);
     if (!player) return;
     player->Close();

@@ -15,4 +15,6 @@ thread_local JvmDetachAtExit detachAtExit;
 
 }  // namespace
 
-void DetachFromJvmAtThreadExit() { detachAtExit.armed = true; }
+void DetachFromJvmAtThreadExit() {
+    detachAtExit.armed = true;
+}

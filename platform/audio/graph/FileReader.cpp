@@ -10,7 +10,13 @@ namespace platform::audio {
 namespace {
 
 constexpr UInt32 kChunkFrames = 2048;
-constexpr UInt32 kPacketsPerRead = 64;
+// Packets asked of the file at a time: a chunk's worth of PCM, or a few compressed
+// packets (each of them hundreds of frames).
+constexpr UInt32 kCompressedPacketsPerRead = 16;
+
+UInt32 PacketsPerRead(const AudioStreamBasicDescription& format) {
+    return format.mFramesPerPacket == 1 ? kChunkFrames : kCompressedPacketsPerRead;
+}
 
 size_t RingFrames(double rate) {
     return std::max<size_t>(16384, size_t(rate * 0.75));
@@ -25,6 +31,7 @@ struct FileReader::Decoder {
     AudioStreamBasicDescription pcm{};
     bool floatOutput = true;
     SInt64 nextPacket = 0;
+    UInt32 packetsPerRead = kCompressedPacketsPerRead;
     std::vector<std::byte> packets;
     std::vector<AudioStreamPacketDescription> descriptions;
     OSStatus readStatus = noErr;
@@ -39,7 +46,7 @@ namespace {
 OSStatus SupplyPackets(AudioConverterRef, UInt32* ioPackets, AudioBufferList* ioData,
                        AudioStreamPacketDescription** outDescriptions, void* userData) {
     auto& d = *static_cast<FileReader::Decoder*>(userData);
-    UInt32 count = std::min<UInt32>(*ioPackets, kPacketsPerRead);
+    UInt32 count = std::min<UInt32>(*ioPackets, d.packetsPerRead);
     UInt32 bytes = static_cast<UInt32>(d.packets.size());
     OSStatus status = AudioFileReadPackets(d.file, false, &bytes, d.descriptions.data(),
                                            d.nextPacket, &count, d.packets.data());
@@ -84,8 +91,9 @@ OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription
     if (OSStatus status =
             AudioFileGetProperty(d.file, kAudioFilePropertyMaximumPacketSize, &size, &maxPacket))
         return status;
-    d.packets.resize(size_t(std::max<UInt32>(maxPacket, 1)) * kPacketsPerRead);
-    d.descriptions.resize(kPacketsPerRead);
+    d.packetsPerRead = PacketsPerRead(fileFormat);
+    d.packets.resize(size_t(std::max<UInt32>(maxPacket, 1)) * d.packetsPerRead);
+    d.descriptions.resize(d.packetsPerRead);
     return noErr;
 }
 
