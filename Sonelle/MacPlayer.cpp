@@ -149,11 +149,27 @@ OSStatus MacPlayer::ReadPacketCount(UInt64& packets) {
                                 &packets);
 }
 
+// Packets times frames per packet; where packets vary in length (FLAC, Vorbis, Opus:
+// frames per packet 0) that product is 0, so the file's own frame count is taken.
+OSStatus MacPlayer::FileFrames(UInt64 packets, UInt64& frames) {
+    frames = packets * mFileFormat.mFramesPerPacket;
+    if (mFileFormat.mFramesPerPacket != 0) return 0;
+    AudioFilePacketTableInfo info{};
+    UInt32 size = sizeof(info);
+    OSStatus err =
+        AudioFileGetProperty(mAudioFile, kAudioFilePropertyPacketTableInfo, &size, &info);
+    if (err == 0) frames = static_cast<UInt64>(info.mNumberValidFrames);
+    return err;
+}
+
 int MacPlayer::PrepareFileAU(double inSampleTime) {
     fprintf(stderr, "MacPlayer::PrepareFileAU() - START, inSampleTime=%.1f\n", inSampleTime);
     UInt64 packets = 0;
     OSStatus err = ReadPacketCount(packets);
     if (err) return logFailure("kAudioFilePropertyAudioDataPacketCount", err);
+    UInt64 frames = 0;
+    if ((err = FileFrames(packets, frames)))
+        return logFailure("kAudioFilePropertyPacketTableInfo", err);
 
     ScheduledAudioFileRegion region{};
     region.mTimeStamp.mFlags = kAudioTimeStampSampleTimeValid;
@@ -163,7 +179,7 @@ int MacPlayer::PrepareFileAU(double inSampleTime) {
     region.mAudioFile = mAudioFile;
     region.mLoopCount = 0;
     region.mStartFrame = static_cast<SInt64>(inSampleTime);
-    region.mFramesToPlay = static_cast<UInt32>(packets * mFileFormat.mFramesPerPacket);
+    region.mFramesToPlay = static_cast<UInt32>(frames);
     err = AudioUnitSetProperty(mFilePlayerUnit, kAudioUnitProperty_ScheduledFileRegion,
                                kAudioUnitScope_Global, 0, &region, sizeof(region));
     if (err) return logFailure("kAudioUnitProperty_ScheduledFileRegion", err);
@@ -238,8 +254,10 @@ int MacPlayer::GetDuration(int& millis) {
     UInt64 packets = 0;
     OSStatus err = ReadPacketCount(packets);
     if (err) return logFailure("kAudioFilePropertyAudioDataPacketCount", err);
-    UInt64 frames = packets * mFileFormat.mFramesPerPacket * 1000;
-    millis = static_cast<int>(static_cast<double>(frames) / mFileFormat.mSampleRate);
+    UInt64 frames = 0;
+    if ((err = FileFrames(packets, frames)))
+        return logFailure("kAudioFilePropertyPacketTableInfo", err);
+    millis = static_cast<int>(static_cast<double>(frames * 1000) / mFileFormat.mSampleRate);
     return 0;
 }
 

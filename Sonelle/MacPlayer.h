@@ -38,6 +38,7 @@ private:
     int MakeGraph();
     int PrepareFileAU(double inSampleTime);
     OSStatus ReadPacketCount(UInt64& packets);
+    OSStatus FileFrames(UInt64 packets, UInt64& frames);
 
     std::unique_ptr<DataSource> mDataSource;
     AUGraph mGraph = nullptr;

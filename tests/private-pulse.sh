@@ -33,6 +33,14 @@ start() {
     PULSE_SERVER=$server setsid parec --latency-msec=10 -d out.monitor --raw >/dev/null 2>&1 \
         </dev/null &
     echo $! >"$dir/keeper.pid"
+    for _ in $(seq 100); do
+        PULSE_SERVER=$server pactl list short source-outputs 2>/dev/null | grep -q . && break
+        sleep 0.05
+    done
+    # The first stream a fresh null sink plays stalls for a second or two; take that
+    # here, with 0.1 s of silence, rather than in the first test.
+    head -c 17640 /dev/zero | PULSE_SERVER=$server timeout 10 pacat --raw --format=s16le \
+        --rate=44100 --channels=2 --latency-msec=30
     echo "private PulseAudio server at $server (null sink \"out\")"
 }
 

@@ -16,6 +16,14 @@ using AudioFile_SetSizeProc = OSStatus (*)(void* inClientData, SInt64 inSize);
 constexpr AudioFilePropertyID kAudioFilePropertyDataFormat = fourCharCode("dfmt");  // 40 bytes
 constexpr AudioFilePropertyID kAudioFilePropertyAudioDataPacketCount = fourCharCode("pcnt");  // 8
 constexpr AudioFilePropertyID kAudioFilePropertyMaximumPacketSize = fourCharCode("psze");     // 4
+// The frames of the whole stream, for formats whose packets vary in length
+// (mFramesPerPacket 0). Only mNumberValidFrames is filled.
+constexpr AudioFilePropertyID kAudioFilePropertyPacketTableInfo = fourCharCode("pnfo");
+struct AudioFilePacketTableInfo {
+    SInt64 mNumberValidFrames;
+    SInt32 mPrimingFrames;
+    SInt32 mRemainderFrames;
+};
 // The codec's configuration bytes (for the converter's decompression cookie); may be empty.
 constexpr AudioFilePropertyID kAudioFilePropertyMagicCookieData = fourCharCode("mgic");
 
