@@ -2,6 +2,7 @@
 // address, 0 for none.
 #include <jni.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -95,7 +96,8 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doGetVolum
     if (!player) return 0;
     float volume = 0;
     throwIfFailed(env, "MacPlayerProxy_doGetVolume failed with err=%i", player->GetVolume(volume));
-    return static_cast<jint>(volume * 100.0f);
+    // Rounded: truncating would give 52 back for 53 (0.53f * 100 is just below 53).
+    return static_cast<jint>(std::lround(volume * 100.0f));
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_dealloc(JNIEnv*, jobject,
