@@ -72,6 +72,23 @@ class PlayerPlaybackTest {
         assertTrue(rec.tone(1, from, to, 440) < 0.002, "440 Hz leaks to the right");
     }
 
+    @Test
+    void aFivePointOneFileIsMixedDownToStereo() throws Exception {
+        Path surround = Sound.make(dir, "surround.wav", "-f", "lavfi", "-i",
+                                   "aevalsrc=0.125*sin(2*PI*1000*t)|0.125*sin(2*PI*1500*t)"
+                                       + "|0.125*sin(2*PI*440*t)|0|0|0:c=5.1:s=44100:d=1.5");
+        Sound.Recording rec = playThrough(surround, 5);
+        int from = rec.firstSound(0, 0, 0.005) + 2000, to = from + Sound.RATE;
+        // Each side: its front channel, the centre at -3 dB, scaled so that full-level
+        // channels cannot clip (1 + 0.707 centre + 0.707 surround).
+        double norm = 1 + 2 * 0.7071;
+        assertEquals(0.125 / norm, rec.tone(0, from, to, 1000), 0.004, "front left on the left");
+        assertEquals(0.125 / norm, rec.tone(1, from, to, 1500), 0.004, "front right on the right");
+        assertEquals(0.125 * 0.7071 / norm, rec.tone(0, from, to, 440), 0.004, "centre on the left");
+        assertEquals(0.125 * 0.7071 / norm, rec.tone(1, from, to, 440), 0.004, "centre on the right");
+        assertTrue(rec.tone(1, from, to, 1000) < 0.002, "front left leaks to the right");
+    }
+
     @ParameterizedTest(name = "{0}")
     @CsvSource({"tone.mp3, -b:a 128k", "tone.m4a, -c:a aac -b:a 128k", "tone.flac, -c:a flac",
                 "tone.ogg, -c:a libvorbis", "tone48k.wav, -ar 48000"})
