@@ -22,8 +22,7 @@ struct CompletionDispatcher::Shared {
     UInt64 generation = 0;  // current region; 0 for none
     ScheduledAudioFileRegion region{};
     double sampleRate = 44100;
-    bool exit = false;
-    std::thread::id callbackThread;
+    std::atomic<bool> exit{false};  // set before posts is bumped
 };
 
 CompletionDispatcher::CompletionDispatcher(Clock clock)
@@ -77,6 +76,8 @@ void CompletionDispatcher::Run(std::shared_ptr<Shared> shared) {
     UInt64 delivered = 0;
     std::uint32_t seen = s.posts.load(std::memory_order_acquire);
     for (;;) {
+        // A dispatcher ending before this thread got going has bumped posts already.
+        if (s.exit.load()) return;
         s.posts.wait(seen, std::memory_order_acquire);
         seen = s.posts.load(std::memory_order_acquire);
         UInt64 generation = s.endGeneration.load(std::memory_order_relaxed);
