@@ -74,6 +74,7 @@ struct OpaqueAudioConverter {
 
     std::deque<ffmpeg::Packet> queued;  // input packets not yet taken by the decoder
     SInt64 inputPacket = 0;             // index of the next input packet
+    bool inputPacketKnown = true;       // false after a reset, until told
     size_t nextTrim = 0;
     bool inputEnded = false;
     bool flushSent = false;
@@ -196,7 +197,7 @@ OSStatus queuePacket(Converter& c, const std::uint8_t* data, UInt32 size) {
     if (!packet || av_new_packet(packet.get(), static_cast<int>(size)) < 0)
         return kAudio_MemFullError;
     std::memcpy(packet->data, data, size);
-    if (c.cookie) {
+    if (c.cookie && c.inputPacketKnown) {
         const auto& trims = c.cookie->trims;
         while (c.nextTrim < trims.size() && trims[c.nextTrim].packet < c.inputPacket) ++c.nextTrim;
         if (c.nextTrim < trims.size() && trims[c.nextTrim].packet == c.inputPacket) {
@@ -360,6 +361,16 @@ OSStatus AudioConverterSetProperty(AudioConverterRef inAudioConverter,
                                    const void* inPropertyData) {
     if (!inAudioConverter || (!inPropertyData && inPropertyDataSize > 0)) return kAudio_ParamError;
     Converter& c = *inAudioConverter;
+    if (inPropertyID == kAudioConverterPropertyNextInputPacket) {
+        SInt64 index = 0;
+        if (inPropertyDataSize != sizeof index) return kAudioConverterErr_BadPropertySizeError;
+        std::memcpy(&index, inPropertyData, sizeof index);
+        if (index < 0) return kAudio_ParamError;
+        c.inputPacket = index;
+        c.inputPacketKnown = true;
+        c.nextTrim = 0;
+        return noErr;
+    }
     if (inPropertyID != kAudioConverterDecompressionMagicCookie)
         return kAudioConverterErr_PropertyNotSupported;
     // The decoder opens on the first fill, so the configuration only has to arrive first.
@@ -404,6 +415,22 @@ OSStatus AudioConverterFillComplexBuffer(AudioConverterRef inAudioConverter,
     *ioOutputDataPacketSize = made;
     buffer.mDataByteSize = made * bytesPerFrame;
     return status;
+}
+
+OSStatus AudioConverterReset(AudioConverterRef inAudioConverter) {
+    if (!inAudioConverter) return kAudio_ParamError;
+    Converter& c = *inAudioConverter;
+    // Opened again on the next fill: a flushed decoder keeps some state (AAC its window
+    // shapes), and a fresh one decodes exactly as a new converter would.
+    c.decoder.reset();
+    c.resampler.reset();
+    c.queued.clear();
+    c.pending.clear();
+    c.pendingOffset = 0;
+    c.inputEnded = c.flushSent = c.finished = false;
+    c.inputPacketKnown = false;
+    c.nextTrim = 0;
+    return noErr;
 }
 
 OSStatus AudioConverterDispose(AudioConverterRef inAudioConverter) {

@@ -102,7 +102,9 @@ int64_t seekInClient(void* opaque, int64_t offset, int whence) {
         default:
             return AVERROR(EINVAL);
     }
-    if (target < 0) return AVERROR(EINVAL);
+    // Nothing lies past the end: a demuxer sent there (a truncated file's index) is told
+    // so, and reports the damage instead of taking it for the end of the stream.
+    if (target < 0 || (size > 0 && target > size)) return AVERROR(EINVAL);
     d.position = target;
     return target;
 }
@@ -207,38 +209,31 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
             break;
         }
         if (packet->stream_index != d.stream) continue;
-        noteTrim(cookie, *packet, index++);
-        if (file.pcm) {
+        if (file.pcm) {  // frames are the packets; the demuxer's only mark byte ranges
             if (OSStatus status = notePcm(file, *packet, pcmBytes)) {
                 av_packet_unref(packet);
                 return status;
             }
             continue;
         }
+        noteTrim(cookie, *packet, index++);
         auto frames = av_rescale_q(packet->duration, stream->time_base,
                                    AVRational{1, stream->codecpar->sample_rate});
         file.packets.push_back(
             {static_cast<UInt32>(packet->size), static_cast<UInt32>(std::max<int64_t>(0, frames))});
         file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(packet->size));
     }
+    // Fewer packets than an MPEG-4 index lists (its frame count counts packets there):
+    // the file was cut short.
+    bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
+    if (mpeg4 && !file.pcm && stream->nb_frames > 0 && index < stream->nb_frames)
+        file.damaged = true;
     if (file.pcm) {
         file.maxPacketSize = file.description.mBytesPerPacket;
         file.packetCount = pcmBytes / file.description.mBytesPerPacket;
     } else {
         file.packetCount = static_cast<SInt64>(file.packets.size());
     }
-    return noErr;
-}
-
-OSStatus open(OpaqueAudioFileID& file) {
-    Demuxer indexer;
-    if (OSStatus status = openDemuxer(file, indexer)) return status;
-    const AVCodecParameters& parameters = *indexer.format->streams[indexer.stream]->codecpar;
-    if (OSStatus status = describe(file, parameters)) return status;
-    ffmpeg::StreamCookie cookie = ffmpeg::cookieOf(parameters);
-    if (OSStatus status = indexPackets(file, indexer, cookie)) return status;
-    if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
-    file.cookie = ffmpeg::serialize(cookie);
     return noErr;
 }
 
@@ -314,6 +309,19 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32 count, UIn
         ++file.nextPacket;
     }
     return noErr;
+}
+
+OSStatus open(OpaqueAudioFileID& file) {
+    Demuxer indexer;
+    if (OSStatus status = openDemuxer(file, indexer)) return status;
+    const AVCodecParameters& parameters = *indexer.format->streams[indexer.stream]->codecpar;
+    if (OSStatus status = describe(file, parameters)) return status;
+    ffmpeg::StreamCookie cookie = ffmpeg::cookieOf(parameters);
+    if (OSStatus status = indexPackets(file, indexer, cookie)) return status;
+    if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
+    file.cookie = ffmpeg::serialize(cookie);
+    // Ready at the first packet, so that reading in order never moves the source.
+    return file.pcm ? noErr : moveReaderTo(file, 0);
 }
 
 template <typename T>

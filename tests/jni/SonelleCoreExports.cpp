@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "FileDataSource.h"
+#include "JNIHelpers.h"
 #include "JavaDataSource.h"
 #include "src/callbacks.h"
 
@@ -135,4 +137,24 @@ extern "C" JNIEXPORT jlong JNICALL Java_nativetest_SonelleCore_doAllocWithAnyObj
     env->DeleteLocalRef(cls);
     if (!doAlloc) return 0;
     return env->CallLongMethod(proxy, doAlloc, object);
+}
+
+// Runs the read callback on a thread the JVM has not seen, as the platform's file
+// player does; {status, actual count, 1 if that thread was left attached}.
+extern "C" JNIEXPORT jlongArray JNICALL Java_nativetest_SonelleCore_readCallbackOnNativeThread(
+    JNIEnv* env, jclass, jlong source, jlong position, jint count) {
+    jlong result[3] = {0, 0, 0};
+    std::thread reader([&] {
+        std::vector<char> buffer(static_cast<size_t>(count));
+        UInt32 actual = 0;
+        result[0] = AudioFileReadCallback(sourceOf(source), position, static_cast<UInt32>(count),
+                                          buffer.data(), &actual);
+        result[1] = actual;
+        JNIEnv* threadEnv = nullptr;
+        result[2] = jvm->GetEnv(reinterpret_cast<void**>(&threadEnv), kJniVersion) == JNI_OK;
+    });
+    reader.join();
+    jlongArray array = env->NewLongArray(3);
+    if (array) env->SetLongArrayRegion(array, 0, 3, result);
+    return array;
 }

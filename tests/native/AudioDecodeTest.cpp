@@ -135,51 +135,67 @@ OSStatus get(AudioFileID file, AudioFilePropertyID id, T& value) {
     return AudioFileGetProperty(file, id, &size, &value);
 }
 
-Decoded decode(Memory& memory) {
+// A file and a converter to 16-bit PCM of its rate and channels, configured with its cookie.
+struct Session {
     Decoded d;
-    AudioFileID file = nullptr;
-    EXPECT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
-    if (!file) return d;
-    EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
-    EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
     ReadState state;
-    state.file = file;
-    EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
     AudioStreamBasicDescription out{};
-    out.mSampleRate = d.source.mSampleRate;
-    out.mChannelsPerFrame = d.source.mChannelsPerFrame;
-    out.mFormatID = kAudioFormatLinearPCM;
-    out.mBitsPerChannel = 16;
-    UInt32 size = sizeof out;
-    AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &out);
     AudioConverterRef converter = nullptr;
-    EXPECT_EQ(AudioConverterNew(&d.source, &out, &converter), noErr);
-    UInt32 cookieSize = 0;
-    EXPECT_EQ(
-        AudioFileGetPropertyInfo(file, kAudioFilePropertyMagicCookieData, &cookieSize, nullptr),
-        noErr);
-    Bytes cookie(cookieSize);
-    EXPECT_EQ(
-        AudioFileGetProperty(file, kAudioFilePropertyMagicCookieData, &cookieSize, cookie.data()),
-        noErr);
-    EXPECT_EQ(AudioConverterSetProperty(converter, kAudioConverterDecompressionMagicCookie,
-                                        cookieSize, cookie.data()),
-              noErr);
-    Bytes block(32768);
-    for (;;) {
-        AudioBufferList list{1, {{out.mChannelsPerFrame, 32768, block.data()}}};
-        UInt32 packets = 32768 / out.mBytesPerPacket;
-        OSStatus status =
-            AudioConverterFillComplexBuffer(converter, feed, &state, &packets, &list, nullptr);
-        EXPECT_EQ(status, noErr);
-        if (status != noErr || packets == 0) break;
-        d.pcm.insert(d.pcm.end(), block.begin(), block.begin() + list.mBuffers[0].mDataByteSize);
+
+    explicit Session(Memory& memory) {
+        EXPECT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &state.file),
+                  noErr);
+        if (!state.file) return;
+        AudioFileID file = state.file;
+        EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
+        out.mSampleRate = d.source.mSampleRate;
+        out.mChannelsPerFrame = d.source.mChannelsPerFrame;
+        out.mFormatID = kAudioFormatLinearPCM;
+        out.mBitsPerChannel = 16;
+        UInt32 size = sizeof out;
+        AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &out);
+        EXPECT_EQ(AudioConverterNew(&d.source, &out, &converter), noErr);
+        UInt32 cookieSize = 0;
+        EXPECT_EQ(
+            AudioFileGetPropertyInfo(file, kAudioFilePropertyMagicCookieData, &cookieSize, nullptr),
+            noErr);
+        Bytes cookie(cookieSize);
+        EXPECT_EQ(AudioFileGetProperty(file, kAudioFilePropertyMagicCookieData, &cookieSize,
+                                       cookie.data()),
+                  noErr);
+        EXPECT_EQ(AudioConverterSetProperty(converter, kAudioConverterDecompressionMagicCookie,
+                                            cookieSize, cookie.data()),
+                  noErr);
     }
-    AudioConverterDispose(converter);
-    AudioFileClose(file);
-    return d;
+    ~Session() {
+        if (converter) AudioConverterDispose(converter);
+        if (state.file) AudioFileClose(state.file);
+    }
+
+    // Fills until the end, or until `blocks` blocks are made.
+    Bytes fill(int blocks = -1) {
+        Bytes pcm;
+        Bytes block(32768);
+        for (int i = 0; converter && i != blocks; ++i) {
+            AudioBufferList list{1, {{out.mChannelsPerFrame, 32768, block.data()}}};
+            UInt32 packets = 32768 / out.mBytesPerPacket;
+            OSStatus status =
+                AudioConverterFillComplexBuffer(converter, feed, &state, &packets, &list, nullptr);
+            EXPECT_EQ(status, noErr);
+            if (status != noErr || packets == 0) break;
+            pcm.insert(pcm.end(), block.begin(), block.begin() + list.mBuffers[0].mDataByteSize);
+        }
+        return pcm;
+    }
+};
+
+Decoded decode(Memory& memory) {
+    Session session(memory);
+    session.d.pcm = session.fill();
+    return session.d;
 }
 
 struct Case {
@@ -187,8 +203,8 @@ struct Case {
     const char* options;
     AudioFormatID format;
     int channels;
-    int maxDifference;  // 0: bit-exact
-    UInt64 packets;     // expected packet count (0: check by ffprobe)
+    double rate;
+    UInt64 packets;  // expected packet count (0: check by ffprobe)
 };
 
 class Formats : public ::testing::TestWithParam<Case> {};
@@ -212,10 +228,12 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
     Decoded d = decode(memory);
     Bytes expected = ffmpegPcm(file);
     EXPECT_EQ(d.source.mFormatID, c.format);
-    EXPECT_EQ(d.source.mSampleRate, 44100);
+    EXPECT_EQ(d.source.mSampleRate, c.rate);
     EXPECT_EQ(d.source.mChannelsPerFrame, UInt32(c.channels));
     ASSERT_EQ(d.pcm.size(), expected.size());
-    EXPECT_LE(largestDifference(d.pcm, expected), c.maxDifference);
+    // The same libraries with the same sample conversion: equal, lossy formats too.
+    EXPECT_EQ(largestDifference(d.pcm, expected), 0);
+    EXPECT_TRUE(d.pcm == expected);
     if (c.format == kAudioFormatLinearPCM) {
         EXPECT_EQ(d.packets, c.packets);  // one frame per packet
     } else {
@@ -230,21 +248,25 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
 INSTANTIATE_TEST_SUITE_P(
     AudioFile, Formats,
     ::testing::Values(
-        Case{"s16.wav", "-c:a pcm_s16le", kAudioFormatLinearPCM, 2, 0, 88200},
-        Case{"s24mono.wav", "-c:a pcm_s24le", kAudioFormatLinearPCM, 1, 0, 88200},
-        Case{"u8.wav", "-c:a pcm_u8", kAudioFormatLinearPCM, 2, 0, 88200},
-        Case{"f32.wav", "-c:a pcm_f32le", kAudioFormatLinearPCM, 2, 0, 88200},
-        Case{"be.aiff", "-c:a pcm_s16be", kAudioFormatLinearPCM, 2, 0, 88200},
-        Case{"sowt.aifc", "-f aiff -c:a pcm_s16le", kAudioFormatLinearPCM, 2, 0, 88200},
-        Case{"pcm.caf", "-c:a pcm_s16le", kAudioFormatLinearPCM, 2, 0, 88200},
-        Case{"lame.mp3", "-c:a libmp3lame -b:a 128k", kAudioFormatMPEGLayer3, 2, 1, 0},
-        Case{"aac.m4a", "-c:a aac -b:a 128k", kAudioFormatMPEG4AAC, 2, 1, 0},
-        Case{"aac.aac", "-c:a aac -b:a 128k -f adts", kAudioFormatMPEG4AAC, 2, 1, 0},
-        Case{"alac.m4a", "-c:a alac", kAudioFormatAppleLossless, 2, 0, 0},
-        Case{"alac.caf", "-c:a alac", kAudioFormatAppleLossless, 2, 0, 0},
-        Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 0, 0},
-        Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 1, 0},
-        Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 1, 0}),
+        Case{"s16.wav", "-c:a pcm_s16le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"s24mono.wav", "-c:a pcm_s24le", kAudioFormatLinearPCM, 1, 44100, 88200},
+        Case{"u8.wav", "-c:a pcm_u8", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"f32.wav", "-c:a pcm_f32le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"be.aiff", "-c:a pcm_s16be", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"sowt.aifc", "-f aiff -c:a pcm_s16le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"pcm.caf", "-c:a pcm_s16le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"fl32.aifc", "-f aiff -c:a pcm_f32be", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"s8.aiff", "-c:a pcm_s8", kAudioFormatLinearPCM, 1, 44100, 88200},
+        Case{"f64.caf", "-c:a pcm_f64le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"lame.mp3", "-c:a libmp3lame -b:a 128k", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"aac.m4a", "-c:a aac -b:a 128k", kAudioFormatMPEG4AAC, 2, 44100, 0},
+        Case{"aac.aac", "-c:a aac -b:a 128k -f adts", kAudioFormatMPEG4AAC, 2, 44100, 0},
+        Case{"alac.m4a", "-c:a alac", kAudioFormatAppleLossless, 2, 44100, 0},
+        Case{"alac.caf", "-c:a alac", kAudioFormatAppleLossless, 2, 44100, 0},
+        Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
+        Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
+        Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
+        Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
@@ -252,6 +274,69 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return n;
     });
+
+TEST(AudioFile, DescriptionsAreFilledAsCallersExpect) {
+    struct {
+        const char* name;
+        const char* options;
+        int channels;
+        AudioStreamBasicDescription expected;
+    } cases[] = {
+        {"s16.wav", "-c:a pcm_s16le", 2, {44100, kAudioFormatLinearPCM, 12, 4, 1, 4, 2, 16, 0}},
+        {"s24mono.wav", "-c:a pcm_s24le", 1, {44100, kAudioFormatLinearPCM, 12, 3, 1, 3, 1, 24, 0}},
+        {"u8.wav", "-c:a pcm_u8", 2, {44100, kAudioFormatLinearPCM, 8, 2, 1, 2, 2, 8, 0}},
+        {"f32.wav", "-c:a pcm_f32le", 2, {44100, kAudioFormatLinearPCM, 9, 8, 1, 8, 2, 32, 0}},
+        {"be.aiff", "-c:a pcm_s16be", 2, {44100, kAudioFormatLinearPCM, 14, 4, 1, 4, 2, 16, 0}},
+        {"lame.mp3",
+         "-c:a libmp3lame -b:a 128k",
+         2,
+         {44100, kAudioFormatMPEGLayer3, 0, 0, 1152, 0, 2, 0, 0}},
+        {"aac.m4a", "-c:a aac -b:a 128k", 2, {44100, kAudioFormatMPEG4AAC, 0, 0, 1024, 0, 2, 0, 0}},
+        {"alac.m4a", "-c:a alac", 2, {44100, kAudioFormatAppleLossless, 0, 0, 4096, 0, 2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Memory memory{slurp(make(c.name, c.options, c.channels))};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        AudioStreamBasicDescription d{};
+        EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d), noErr);
+        EXPECT_EQ(std::memcmp(&d, &c.expected, sizeof d), 0)
+            << c.name << ": flags " << d.mFormatFlags << " bytes/packet " << d.mBytesPerPacket
+            << " frames/packet " << d.mFramesPerPacket << " bits " << d.mBitsPerChannel;
+        AudioFileClose(file);
+    }
+}
+
+TEST(AudioConverter, AResetStartsOverFromTheGivenPacket) {
+    for (const char* name : {"aac.m4a", "lame.mp3", "s16.wav"}) {
+        std::string options = std::string(name) == "aac.m4a"    ? "-c:a aac"
+                              : std::string(name) == "lame.mp3" ? "-c:a libmp3lame"
+                                                                : "-c:a pcm_s16le";
+        fs::path file = make(name, options);
+        Memory memory{slurp(file)};
+        Session session(memory);
+        Bytes start = session.fill(3);
+        ASSERT_EQ(start.size(), 3u * 32768);
+        ASSERT_EQ(AudioConverterReset(session.converter), noErr);
+        SInt64 first = 0;
+        ASSERT_EQ(
+            AudioConverterSetProperty(session.converter, kAudioConverterPropertyNextInputPacket,
+                                      sizeof first, &first),
+            noErr);
+        session.state.next = 0;
+        Bytes again = session.fill();
+        Bytes expected = ffmpegPcm(file);
+        EXPECT_EQ(again.size(), expected.size()) << name;
+        EXPECT_EQ(largestDifference(again, expected), 0) << name;
+        EXPECT_TRUE(again == expected) << name;
+        // At the end, a reset makes it ready for more input again.
+        ASSERT_EQ(AudioConverterReset(session.converter), noErr);
+        session.state.next = 0;
+        EXPECT_EQ(session.fill(1).size(), 32768u) << name;
+    }
+}
 
 TEST(AudioFile, NotAudioIsRefusedWithAStatusThatSaysSo) {
     std::string words;

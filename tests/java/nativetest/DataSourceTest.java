@@ -178,6 +178,46 @@ class DataSourceTest {
     }
 
     @Test
+    void aPlatformThreadIsAttachedForTheReadAndDetachedAfter() {
+        ChildJvm.Result result = ChildJvm.run(PlatformThreadRead.class, 60);
+        assertEquals(0, result.exitCode(), result.stdout() + result.stderr());
+        // Tell and size on the attached thread, then the read that delivered data.
+        assertTrue(result.stderr().contains("DettachCurrentThread called\nDettachCurrentThread called\n"
+                                            + "DetachCurrentThread called\n"), result.stderr());
+    }
+
+    /** Child-JVM scenario: the read callback on a native thread, 100 bytes at 50. */
+    public static final class PlatformThreadRead {
+        public static void main(String[] args) {
+            CountingDS host = new CountingDS(DATA);
+            long source = SonelleCore.javaSource(host);
+            if (SonelleCore.open(source) != 0) System.exit(3);
+            long[] r = SonelleCore.readCallbackOnNativeThread(source, 50, 100);
+            if (r[0] != 0 || r[1] != 100 || r[2] != 0) System.exit(4);
+            if (host.reads != 1 || host.seeks != 1) System.exit(5);
+            SonelleCore.destroy(source);
+        }
+    }
+
+    @Test
+    void destroyingAnOpenFileSourceClosesItsFile(@TempDir Path dir) throws Exception {
+        Path file = dir.resolve("open.bin");
+        Files.write(file, DATA);
+        long before = openDescriptors();
+        long open = SonelleCore.fileSource(file.toString().getBytes(StandardCharsets.UTF_8));
+        assertEquals(0, SonelleCore.open(open));
+        assertEquals(before + 1, openDescriptors());
+        SonelleCore.destroy(open);
+        assertEquals(before, openDescriptors());
+    }
+
+    static long openDescriptors() throws Exception {
+        try (var entries = Files.list(Path.of("/proc/self/fd"))) {
+            return entries.count();
+        }
+    }
+
+    @Test
     void fileSourceLogsItsFailuresOnStandardOutput() {
         ChildJvm.Result result = ChildJvm.run(FileSourceFailures.class, 60);
         assertEquals(0, result.exitCode(), result.stderr());

@@ -24,6 +24,8 @@ final class SonelleCore {
     static native long sizeCallback(long source);
     static native byte[] statusText(int status);
     static native long doAllocWithAnyObject(Object proxy, Object dataSource);
+    /** {status, actual count, 1 if the thread stayed attached}. */
+    static native long[] readCallbackOnNativeThread(long source, long position, int count);
     static native void printFormat(String label, double rate, int format, int flags, int bytesPerPacket,
                                    int framesPerPacket, int bytesPerFrame, int channels, int bits);
 }
