@@ -32,6 +32,18 @@ class PlayerTraceTest {
         System.out.println("ended=" + ended.await(5, TimeUnit.SECONDS));
         proxy.setPlayTime(handle, 500);
         proxy.dealloc(handle);
+
+        // Another, released from inside its own end-of-media call.
+        MacPlayerProxy second = new MacPlayerProxy();
+        CountDownLatch released = new CountDownLatch(1);
+        long[] secondHandle = new long[1];
+        second.setEndOfMediaListener((player, status, text) -> {
+            player.dealloc(secondHandle[0]);
+            released.countDown();
+        });
+        secondHandle[0] = second.createPlayer(new FileDS(args[0]));
+        second.play(secondHandle[0]);
+        System.out.println("released=" + released.await(5, TimeUnit.SECONDS));
         // No System.exit: the JVM must find no thread left attached.
     }
 
@@ -43,6 +55,7 @@ class PlayerTraceTest {
         assertTrue(result.stdout().contains("noise handle=0"), result.stdout());
         assertTrue(result.stdout().contains("pause: MacPlayerProxy_pause failed with err=-1"));
         assertTrue(result.stdout().contains("ended=true"));
+        assertTrue(result.stdout().contains("released=true"));
         String[] expected = {
             "AudioFileOpenWithCallbacks(1) failed with err=",
             "player src format lpcm 16 bits/channel, 2 bytes/packet, 1 frames/packet, 2 bytes/frame,"
