@@ -368,6 +368,9 @@ OSStatus AudioFileGetPropertyInfo(AudioFileID inAudioFile, AudioFilePropertyID i
         case kAudioFilePropertyMagicCookieData:
             size = static_cast<UInt32>(inAudioFile->cookie.size());
             break;
+        case kAudioFilePropertyPacketTableInfo:
+            size = sizeof(AudioFilePacketTableInfo);
+            break;
         default:
             return kAudioFileUnsupportedPropertyError;
     }
@@ -387,6 +390,15 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
             return putProperty(ioDataSize, outPropertyData, static_cast<UInt64>(file.packetCount));
         case kAudioFilePropertyMaximumPacketSize:
             return putProperty(ioDataSize, outPropertyData, file.maxPacketSize);
+        case kAudioFilePropertyPacketTableInfo: {
+            AudioFilePacketTableInfo info{};
+            if (file.pcm) {
+                info.mNumberValidFrames = file.packetCount;
+            } else {
+                for (const PacketInfo& p : file.packets) info.mNumberValidFrames += p.frames;
+            }
+            return putProperty(ioDataSize, outPropertyData, info);
+        }
         case kAudioFilePropertyMagicCookieData:
             if (*ioDataSize < file.cookie.size()) return kAudioFileBadPropertySizeError;
             std::memcpy(outPropertyData, file.cookie.data(), file.cookie.size());

@@ -17,6 +17,14 @@ constexpr AudioFilePropertyID kAudioFilePropertyDataFormat = fourCharCode("dfmt"
 constexpr AudioFilePropertyID kAudioFilePropertyAudioDataPacketCount = fourCharCode("pcnt");  // 8
 // UInt32: the largest packet in bytes; a buffer for N packets needs N times this.
 constexpr AudioFilePropertyID kAudioFilePropertyMaximumPacketSize = fourCharCode("psze");
+// The frames of the whole stream, for formats whose packets vary in length
+// (mFramesPerPacket 0). Only mNumberValidFrames is filled.
+constexpr AudioFilePropertyID kAudioFilePropertyPacketTableInfo = fourCharCode("pnfo");
+struct AudioFilePacketTableInfo {
+    SInt64 mNumberValidFrames;
+    SInt32 mPrimingFrames;
+    SInt32 mRemainderFrames;
+};
 // What a converter needs beyond the stream description to decode these packets as the
 // file means them (codec configuration, encoder delay and padding to drop). Opaque: hand
 // it to the converter's kAudioConverterDecompressionMagicCookie before the first fill.

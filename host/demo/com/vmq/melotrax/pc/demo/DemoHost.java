@@ -12,12 +12,12 @@ public final class DemoHost {
     static final String[] LIBRARIES = {"Sonelle", "Ripwell", "Discwright", "Cinelet", "Pagelet"};
 
     /** The subcommands built so far; each job adds its own. */
-    static final List<DemoCommand> COMMANDS =
-        List.of(new DecodeCommand(), new BurnersCommand(), new BurnCommand());
+    static final List<DemoCommand> COMMANDS = List.of(
+        new DecodeCommand(), new PlayCommand(), new BurnersCommand(), new BurnCommand());
 
     /** What each library offers, by job; "not built yet" until its exports exist. */
     static final String[][] CAPABILITIES = {
-        {"Sonelle", "play audio from host bytes; decode to 16-bit PCM", "decoding built"},
+        {"Sonelle", "play audio from host bytes; decode to 16-bit PCM", "playback and decoding built"},
         {"Ripwell", "encode ripped CD tracks to AIFF / ADTS AAC / MPEG-4 AAC", "not built yet"},
         {"Discwright", "list burners, burn audio CDs", "built: burners, burn"},
         {"Cinelet", "video in AWT windows, window-less audio, audio CDs", "not built yet"},

@@ -1,0 +1,112 @@
+// JNI exports of com.vmq.melotrax.pc.player.MacPlayerProxy; the handle is the player's
+// address, 0 for none.
+#include <jni.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "JNIHelpers.h"
+#include "JavaDataSource.h"
+#include "MacPlayer.h"
+
+namespace {
+
+MacPlayer* playerOf(jlong handle) {
+    return reinterpret_cast<MacPlayer*>(static_cast<std::uintptr_t>(handle));
+}
+
+void throwIfFailed(JNIEnv* env, const char* format, int err) {
+    if (err == 0) return;
+    char message[128];
+    snprintf(message, sizeof(message), format, err);
+    throwException(env, message);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_createPlayer(
+    JNIEnv* env, jobject self, jobject dataSource) {
+    auto source = std::make_unique<JavaDataSource>(env, dataSource);
+    auto player = std::make_unique<MacPlayer>(env, self);
+    // On failure the player releases the source with itself, once.
+    if (player->Open(std::move(source)) != 0) return 0;
+    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(player.release()));
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_play(JNIEnv* env, jobject,
+                                                                           jlong handle) {
+    if (MacPlayer* player = playerOf(handle))
+        throwIfFailed(env, "MacPlayerProxy_play failed with err=%i", player->Play());
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_pause(JNIEnv* env, jobject,
+                                                                            jlong handle) {
+    if (MacPlayer* player = playerOf(handle))
+        throwIfFailed(env, "MacPlayerProxy_pause failed with err=%i", player->Pause());
+}
+
+JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_getDuration(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle) {
+    MacPlayer* player = playerOf(handle);
+    if (!player) return 0;
+    int millis = 0;
+    throwIfFailed(env, "MacPlayerProxy_getDuration failed with err=%i",
+                  player->GetDuration(millis));
+    return millis;
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_setPlayTime(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle,
+                                                                                  jint millis) {
+    if (MacPlayer* player = playerOf(handle))
+        throwIfFailed(env, "MacPlayerProxy_setPlayTime failed with err=%i",
+                      player->SetPlayTime(millis));
+}
+
+JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_getPlayTime(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle) {
+    MacPlayer* player = playerOf(handle);
+    if (!player) return 0;
+    int millis = 0;
+    throwIfFailed(env, "MacPlayerProxy_getPlayTime failed with err=%i",
+                  player->GetPlayTime(millis));
+    return millis;
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doSetVolume(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle,
+                                                                                  jint percent) {
+    if (MacPlayer* player = playerOf(handle))
+        throwIfFailed(env, "MacPlayerProxy_doSetVolume failed with err=%i",
+                      player->SetVolume(static_cast<float>(percent) / 100.0f));
+}
+
+JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doGetVolume(JNIEnv* env,
+                                                                                  jobject,
+                                                                                  jlong handle) {
+    MacPlayer* player = playerOf(handle);
+    if (!player) return 0;
+    float volume = 0;
+    throwIfFailed(env, "MacPlayerProxy_doGetVolume failed with err=%i", player->GetVolume(volume));
+    // Rounded: truncating would give 52 back for 53 (0.53f * 100 is just below 53).
+    return static_cast<jint>(std::lround(volume * 100.0f));
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_dealloc(JNIEnv*, jobject,
+                                                                              jlong handle) {
+    MacPlayer* player = playerOf(handle);
+    if (!player) return;
+    player->Close();
+    player->ReleaseDataSource();
+    delete player;  // the host's handle owned it; the handle is dead from here
+}
+
+}  // extern "C"

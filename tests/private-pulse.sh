@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A private PulseAudio server with one null sink, for tests and for machines without a
+# sound server:
+#   private-pulse.sh start <dir>   server socket <dir>/native, sink "out" (monitor "out.monitor")
+#   private-pulse.sh stop <dir>    stops what start started, by PID, and removes <dir>
+# While it runs, a low-latency recorder stays connected to the monitor: an idle null
+# sink otherwise runs at about 2 s latency and a new stream waits that long to start.
+set -u
+cmd=$1 dir=$2
+server="unix:$dir/native"
+
+start() {
+    rm -rf "$dir" && mkdir -p "$dir"
+    # Its own home and runtime directories: nothing of the user's sound setup is touched.
+    HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir PULSE_RUNTIME_PATH=$dir \
+    PULSE_STATE_PATH=$dir DBUS_SESSION_BUS_ADDRESS=disabled: \
+        setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+            --use-pid-file=no --log-target=stderr \
+            -L "module-null-sink sink_name=out rate=44100 channels=2" \
+            -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+            >"$dir/server.log" 2>&1 </dev/null &
+    echo $! >"$dir/server.pid"
+    for _ in $(seq 100); do
+        PULSE_SERVER=$server pactl info >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    if ! PULSE_SERVER=$server pactl info >/dev/null 2>&1; then
+        echo "the private PulseAudio server did not come up:"
+        cat "$dir/server.log"
+        stop
+        return 1
+    fi
+    PULSE_SERVER=$server setsid parec --latency-msec=10 -d out.monitor --raw >/dev/null 2>&1 \
+        </dev/null &
+    echo $! >"$dir/keeper.pid"
+    for _ in $(seq 100); do
+        PULSE_SERVER=$server pactl list short source-outputs 2>/dev/null | grep -q . && break
+        sleep 0.05
+    done
+    # The first stream a fresh null sink plays stalls for a second or two; take that
+    # here, with 0.1 s of silence, rather than in the first test.
+    head -c 17640 /dev/zero | PULSE_SERVER=$server timeout 10 pacat --raw --format=s16le \
+        --rate=44100 --channels=2 --latency-msec=30
+    echo "private PulseAudio server at $server (null sink \"out\")"
+}
+
+stop() {
+    local f pid
+    for f in keeper server; do
+        [ -f "$dir/$f.pid" ] || continue
+        pid=$(cat "$dir/$f.pid")
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -9 "$pid" 2>/dev/null
+    done
+    rm -rf "$dir"
+}
+
+case "$cmd" in
+    start) start ;;
+    stop) stop ;;
+    *) echo "usage: $0 start|stop <dir>"; exit 2 ;;
+esac
