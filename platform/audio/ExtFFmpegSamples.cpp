@@ -1,0 +1,163 @@
+#include "audio/ExtFFmpegSamples.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "audio/AudioFile.h"
+#include "files/Files.h"
+
+namespace extaudio {
+
+namespace {
+
+constexpr bool kMachineBigEndian = kAudioFormatFlagsNativeEndian == kAudioFormatFlagIsBigEndian;
+
+std::optional<AVSampleFormat> nativeFormatFor(const AudioStreamBasicDescription& format) {
+    bool isFloat = format.mFormatFlags & kAudioFormatFlagIsFloat;
+    bool isSigned = format.mFormatFlags & kAudioFormatFlagIsSignedInteger;
+    switch (format.mBitsPerChannel) {
+        case 8:
+            if (!isFloat && !isSigned) return AV_SAMPLE_FMT_U8;
+            break;
+        case 16:
+            if (!isFloat && isSigned) return AV_SAMPLE_FMT_S16;
+            break;
+        case 24:  // carried as the top three bytes of a 32-bit sample
+        case 32:
+            if (isFloat && format.mBitsPerChannel == 32) return AV_SAMPLE_FMT_FLT;
+            if (!isFloat && isSigned) return AV_SAMPLE_FMT_S32;
+            break;
+        case 64:
+            if (isFloat) return AV_SAMPLE_FMT_DBL;
+            break;
+    }
+    return std::nullopt;
+}
+
+struct PcmCodec {
+    AVCodecID id;
+    UInt32 bits;
+    AudioFormatFlags flags;
+};
+
+constexpr AudioFormatFlags kInt = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+constexpr AudioFormatFlags kFloat = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
+constexpr AudioFormatFlags kBig = kAudioFormatFlagIsBigEndian;
+
+constexpr PcmCodec kPcmCodecs[] = {
+    {AV_CODEC_ID_PCM_U8, 8, kAudioFormatFlagIsPacked},
+    {AV_CODEC_ID_PCM_S16LE, 16, kInt},
+    {AV_CODEC_ID_PCM_S16BE, 16, kInt | kBig},
+    {AV_CODEC_ID_PCM_S24LE, 24, kInt},
+    {AV_CODEC_ID_PCM_S24BE, 24, kInt | kBig},
+    {AV_CODEC_ID_PCM_S32LE, 32, kInt},
+    {AV_CODEC_ID_PCM_S32BE, 32, kInt | kBig},
+    {AV_CODEC_ID_PCM_F32LE, 32, kFloat},
+    {AV_CODEC_ID_PCM_F32BE, 32, kFloat | kBig},
+    {AV_CODEC_ID_PCM_F64LE, 64, kFloat},
+    {AV_CODEC_ID_PCM_F64BE, 64, kFloat | kBig},
+};
+
+struct CompressedCodec {
+    AVCodecID id;
+    AudioFormatID format;
+};
+
+constexpr CompressedCodec kCompressedCodecs[] = {
+    {AV_CODEC_ID_AAC, kAudioFormatMPEG4AAC},       {AV_CODEC_ID_MP1, kAudioFormatMPEGLayer1},
+    {AV_CODEC_ID_MP2, kAudioFormatMPEGLayer2},     {AV_CODEC_ID_MP3, kAudioFormatMPEGLayer3},
+    {AV_CODEC_ID_ALAC, kAudioFormatAppleLossless}, {AV_CODEC_ID_FLAC, kAudioFormatFLAC},
+    {AV_CODEC_ID_VORBIS, kAudioFormatVorbis},      {AV_CODEC_ID_OPUS, kAudioFormatOpus},
+};
+
+void reverseCopy(const std::uint8_t* from, std::uint8_t* to, UInt32 size) {
+    for (UInt32 i = 0; i < size; ++i) to[i] = from[size - 1 - i];
+}
+
+}  // namespace
+
+std::optional<ClientSamples> clientSamplesFor(const AudioStreamBasicDescription& format) {
+    if (format.mFormatID != kAudioFormatLinearPCM) return std::nullopt;
+    if (format.mFormatFlags & kAudioFormatFlagIsNonInterleaved) return std::nullopt;
+    if (format.mChannelsPerFrame == 0 || format.mSampleRate < 1) return std::nullopt;
+    auto native = nativeFormatFor(format);
+    if (!native) return std::nullopt;
+    UInt32 wireBytes = format.mBitsPerChannel / 8;
+    if (format.mFramesPerPacket != 1 || format.mBytesPerFrame != wireBytes * format.mChannelsPerFrame ||
+        format.mBytesPerPacket != format.mBytesPerFrame) {
+        return std::nullopt;
+    }
+    return ClientSamples{*native, wireBytes, (format.mFormatFlags & kBig) != 0,
+                         format.mChannelsPerFrame, static_cast<int>(format.mSampleRate + 0.5)};
+}
+
+void wireFromNative(const ClientSamples& client, const std::uint8_t* native, std::uint8_t* wire,
+                    std::size_t samples) {
+    UInt32 nativeBytes = static_cast<UInt32>(av_get_bytes_per_sample(client.format));
+    UInt32 skip = nativeBytes - client.wireBytes;  // low bytes dropped for 24-bit
+    bool swap = client.bigEndian != kMachineBigEndian;
+    for (std::size_t i = 0; i < samples; ++i, native += nativeBytes, wire += client.wireBytes) {
+        // Significant bytes of a little-endian machine sample start after `skip`.
+        const std::uint8_t* high = kMachineBigEndian ? native : native + skip;
+        if (swap) {
+            reverseCopy(high, wire, client.wireBytes);
+        } else {
+            std::memcpy(wire, high, client.wireBytes);
+        }
+    }
+}
+
+void nativeFromWire(const ClientSamples& client, const std::uint8_t* wire, std::uint8_t* native,
+                    std::size_t samples) {
+    UInt32 nativeBytes = static_cast<UInt32>(av_get_bytes_per_sample(client.format));
+    UInt32 skip = nativeBytes - client.wireBytes;
+    bool swap = client.bigEndian != kMachineBigEndian;
+    for (std::size_t i = 0; i < samples; ++i, native += nativeBytes, wire += client.wireBytes) {
+        std::memset(native, 0, nativeBytes);
+        std::uint8_t* high = kMachineBigEndian ? native : native + skip;
+        if (swap) {
+            reverseCopy(wire, high, client.wireBytes);
+        } else {
+            std::memcpy(high, wire, client.wireBytes);
+        }
+    }
+}
+
+std::optional<AudioStreamBasicDescription> describeStream(const AVCodecParameters& codec) {
+    AudioStreamBasicDescription format{};
+    format.mSampleRate = codec.sample_rate;
+    format.mChannelsPerFrame = static_cast<UInt32>(codec.ch_layout.nb_channels);
+    for (const PcmCodec& pcm : kPcmCodecs) {
+        if (pcm.id != codec.codec_id) continue;
+        format.mFormatID = kAudioFormatLinearPCM;
+        format.mFormatFlags = pcm.flags;
+        format.mBitsPerChannel = pcm.bits;
+        format.mFramesPerPacket = 1;
+        format.mBytesPerFrame = pcm.bits / 8 * format.mChannelsPerFrame;
+        format.mBytesPerPacket = format.mBytesPerFrame;
+        return format;
+    }
+    for (const CompressedCodec& compressed : kCompressedCodecs) {
+        if (compressed.id != codec.codec_id) continue;
+        format.mFormatID = compressed.format;
+        format.mFramesPerPacket = codec.frame_size > 0 ? static_cast<UInt32>(codec.frame_size) : 0;
+        return format;
+    }
+    return std::nullopt;
+}
+
+OSStatus statusFromAv(int error) {
+    if (error == AVERROR(ENOENT)) return fnfErr;
+    if (error == AVERROR(EACCES) || error == AVERROR(EPERM)) return permErr;
+    if (error == AVERROR_INVALIDDATA) return kAudioFileInvalidFileError;
+    if (error == AVERROR(ENOMEM)) return -108;  // memFullErr
+    return kAudioFileUnspecifiedError;
+}
+
+AVChannelLayout defaultLayout(int channels) {
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, channels);
+    return layout;
+}
+
+}  // namespace extaudio
