@@ -5,8 +5,7 @@
 #include "src/CCDImportController.h"
 #include "src/TrackInfo.h"
 
-CAQXAudioFileConverter::CAQXAudioFileConverter(CCDImportController* controller,
-                                               int trackPosition)
+CAQXAudioFileConverter::CAQXAudioFileConverter(CCDImportController* controller, int trackPosition)
     : mController(controller), mTrackPosition(trackPosition) {}
 
 CAQXAudioFileConverter::~CAQXAudioFileConverter() = default;

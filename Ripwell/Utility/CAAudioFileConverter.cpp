@@ -79,8 +79,8 @@ AudioChannelLayout CAAudioFileConverter::SourceLayout() {
     std::memcpy(&layout, bytes.data(), sizeof layout);
     layout.mNumberChannelDescriptions = 0;
     if (layout.mChannelLayoutTag == kAudioChannelLayoutTag_UseChannelDescriptions) {
-        layout.mChannelLayoutTag = kAudioChannelLayoutTag_DiscreteInOrder |
-                                   ChannelsOf(layout, mSrcFormat);
+        layout.mChannelLayoutTag =
+            kAudioChannelLayoutTag_DiscreteInOrder | ChannelsOf(layout, mSrcFormat);
     }
     return layout;
 }
@@ -94,9 +94,9 @@ AudioStreamBasicDescription CAAudioFileConverter::CompleteOutputFormat(
         dest.mBytesPerFrame *= channels;
         dest.mBytesPerPacket *= channels;
         UInt32 size = sizeof dest;
-        XThrowIfError(AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size,
-                                             &dest),
-                      "get destination format info");
+        XThrowIfError(
+            AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &dest),
+            "get destination format info");
     }
     dest.mSampleRate = kOutputSampleRate;
     return dest;
@@ -114,8 +114,8 @@ void CAAudioFileConverter::OpenOutputFile(const AudioStreamBasicDescription& des
     std::string name;
     XThrowIfError(FSPathMakeParentRef(path, &parent, &name), "locate output audio file");
     UInt32 createFlags = (mParams.flags & kOpt_OverwriteOutputFile) ? kAudioFileFlags_EraseFile : 0;
-    XThrowIfError(ExtAudioFileCreateNew(&parent, name.c_str(), mParams.output.fileType,
-                                        &destFormat, &layout, createFlags, &mDestFile),
+    XThrowIfError(ExtAudioFileCreateNew(&parent, name.c_str(), mParams.output.fileType, &destFormat,
+                                        &layout, createFlags, &mDestFile),
                   "ExtAudioFileCreateNew failed");
     mOutputCreated = true;
 }
@@ -174,7 +174,8 @@ void CAAudioFileConverter::CopyFrames(const AudioStreamBasicDescription& clientF
         SInt64 position = 0;
         XThrowIfError(ExtAudioFileTell(mSrcFile, &position), "Couldn't get file's mark");
         if (Progress(position, totalFrames)) throw CAXException("user stopped", -128);
-        AudioBufferList chunk{1, {{clientFormat.mChannelsPerFrame, kReadBufferBytes, buffer.data()}}};
+        AudioBufferList chunk{1,
+                              {{clientFormat.mChannelsPerFrame, kReadBufferBytes, buffer.data()}}};
         UInt32 frames = framesPerRead;
         XThrowIfError(ExtAudioFileRead(mSrcFile, &frames, &chunk), "Couldn't read audio file");
         if (frames == 0) break;

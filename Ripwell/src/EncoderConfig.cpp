@@ -8,7 +8,7 @@ struct Entry {
 };
 
 constexpr Entry kConfigs[] = {
-    {12, {"AIFF", "BEI16", ".aiff", -1}},  {51, {"adts", "aac ", ".aac", 64000}},
+    {12, {"AIFF", "BEI16", ".aiff", -1}},   {51, {"adts", "aac ", ".aac", 64000}},
     {52, {"adts", "aac ", ".aac", 128000}}, {53, {"adts", "aac ", ".aac", 192000}},
     {75, {"mp4f", "aac ", ".mp4", 64000}},  {76, {"mp4f", "aac ", ".mp4", 128000}},
     {77, {"mp4f", "aac ", ".mp4", 192000}},

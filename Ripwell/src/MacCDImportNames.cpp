@@ -39,8 +39,8 @@ void MakeDestNames(const CTrackInfoManager* tracks, const char* folder,
             dest = track->GetFilename();
             std::fprintf(stderr, "using name from Java side: %s\n", dest.c_str());
         } else {
-            ConstructDestFilename(lists.sourceNames[static_cast<std::size_t>(i)],
-                                  config.extension, folder, dest);
+            ConstructDestFilename(lists.sourceNames[static_cast<std::size_t>(i)], config.extension,
+                                  folder, dest);
         }
         std::fprintf(stderr, "dest filename: %s\n", dest.c_str());
     }
@@ -54,7 +54,8 @@ void ConstructDestFilename(const char* sourcePath, const char* extension, const 
     const char* component = slash ? slash + 1 : sourcePath;
     const char* dot = ExtensionDot(component);
     // Without a usable dot the whole component is the base name.
-    std::size_t baseLength = dot ? static_cast<std::size_t>(dot - component) : std::strlen(component);
+    std::size_t baseLength =
+        dot ? static_cast<std::size_t>(dot - component) : std::strlen(component);
     outName = folder;
     // An empty folder leaves the name relative instead of putting it at the root.
     if (!outName.empty() && outName.back() != '/') outName += '/';

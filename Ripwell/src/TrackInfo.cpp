@@ -33,16 +33,16 @@ std::size_t Utf8CutLength(const char* text, std::size_t limit) {
     std::size_t cut = limit;
     while (cut > 0 && IsContinuation(bytes[cut])) --cut;
     // The character starting at `cut` does not fit; keep a pair's halves together.
-    if (cut >= 3 && IsSurrogateAt(bytes, cut, 0xB0) && IsSurrogateAt(bytes, cut - 3, 0xA0)) cut -= 3;
+    if (cut >= 3 && IsSurrogateAt(bytes, cut, 0xB0) && IsSurrogateAt(bytes, cut - 3, 0xA0))
+        cut -= 3;
     return cut;
 }
 
-CTrackInfo::CTrackInfo(std::int32_t index, const char* title, const char* artist,
-                       const char* album, const char* genre, const char* filename,
-                       const char* coverMimeType, const std::uint8_t* coverBytes,
-                       std::int32_t coverBytesLength, const char* gnTagId,
-                       const char* gnExtendedDataId, const std::uint8_t* id3HdrBytes,
-                       std::int32_t id3HdrBytesLength)
+CTrackInfo::CTrackInfo(std::int32_t index, const char* title, const char* artist, const char* album,
+                       const char* genre, const char* filename, const char* coverMimeType,
+                       const std::uint8_t* coverBytes, std::int32_t coverBytesLength,
+                       const char* gnTagId, const char* gnExtendedDataId,
+                       const std::uint8_t* id3HdrBytes, std::int32_t id3HdrBytesLength)
     : mIndex(index),
       mFilename(filename ? std::make_unique<std::string>(filename) : nullptr),
       mCoverBytes(CopyBytes(coverBytes, coverBytesLength)),

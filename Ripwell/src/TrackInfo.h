@@ -26,13 +26,19 @@ public:
     const char* GetAlbum() const { return mAlbum; }
     const char* GetGenre() const { return mGenre; }
     const char* GetFilename() const { return mFilename ? mFilename->c_str() : nullptr; }
-    const std::uint8_t* GetCoverBytes() const { return mCoverBytes.empty() ? nullptr : mCoverBytes.data(); }
+    const std::uint8_t* GetCoverBytes() const {
+        return mCoverBytes.empty() ? nullptr : mCoverBytes.data();
+    }
     std::int32_t GetCoverBytesLength() const { return mCoverBytes.empty() ? 0 : mCoverBytesLength; }
     const char* GetCoverMimeType() const { return mCoverMimeType; }
     const char* GetGnTagId() const { return mGnTagId; }
     const char* GetGnExtendedDataId() const { return mGnExtendedDataId; }
-    const std::uint8_t* GetId3HdrBytes() const { return mId3HdrBytes.empty() ? nullptr : mId3HdrBytes.data(); }
-    std::int32_t GetId3HdrBytesLength() const { return mId3HdrBytes.empty() ? 0 : mId3HdrBytesLength; }
+    const std::uint8_t* GetId3HdrBytes() const {
+        return mId3HdrBytes.empty() ? nullptr : mId3HdrBytes.data();
+    }
+    std::int32_t GetId3HdrBytesLength() const {
+        return mId3HdrBytes.empty() ? 0 : mId3HdrBytesLength;
+    }
 
 private:
     std::int32_t mIndex;

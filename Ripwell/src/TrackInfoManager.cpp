@@ -75,8 +75,7 @@ std::vector<std::uint8_t> CopyArray(JNIEnv* env, jbyteArray array) {
 }
 
 // Reads one element in the documented call order; null when a getter threw.
-std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element,
-                                      const TrackInfoMethods& m) {
+std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element, const TrackInfoMethods& m) {
     jint index = env->CallIntMethod(element, m.getIndex);
     if (ripwell::ClearPendingException(env)) return nullptr;
     jstring texts[5];
@@ -104,12 +103,14 @@ std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element,
     if (!CallBytes(env, element, m.getID3Header, id3Array)) return nullptr;
     LocalRef<jbyteArray> id3(env, id3Array);
 
-    std::vector<std::uint8_t> coverBytes = cover ? CopyArray(env, cover.get()) : std::vector<std::uint8_t>{};
-    std::vector<std::uint8_t> id3Bytes = id3 ? CopyArray(env, id3.get()) : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> coverBytes =
+        cover ? CopyArray(env, cover.get()) : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> id3Bytes =
+        id3 ? CopyArray(env, id3.get()) : std::vector<std::uint8_t>{};
     UtfChars titleChars(env, title.get()), artistChars(env, artist.get()),
         albumChars(env, album.get()), genreChars(env, genre.get()),
-        filenameChars(env, filename.get()), mimeChars(env, mime.get()),
-        tagChars(env, tagId.get()), extendedChars(env, extendedId.get());
+        filenameChars(env, filename.get()), mimeChars(env, mime.get()), tagChars(env, tagId.get()),
+        extendedChars(env, extendedId.get());
     return std::make_unique<CTrackInfo>(
         index, titleChars.get(), artistChars.get(), albumChars.get(), genreChars.get(),
         filenameChars.get(), mimeChars.get(), coverBytes.data(),
@@ -143,7 +144,8 @@ int CTrackInfoManager::CreateManager(JNIEnv* env, jobjectArray trackInfos,
         if (!element) continue;  // no metadata for this track
         tracks[static_cast<std::size_t>(i)] = ReadTrack(env, element.get(), methods);
         if (!tracks[static_cast<std::size_t>(i)]) {
-            std::fprintf(stderr, "*** ERROR *** reading track info %i failed\n", static_cast<int>(i));
+            std::fprintf(stderr, "*** ERROR *** reading track info %i failed\n",
+                         static_cast<int>(i));
             return -4;
         }
     }

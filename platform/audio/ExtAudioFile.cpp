@@ -2,13 +2,26 @@
 #include "audio/ExtAudioFile.h"
 
 #include <memory>
+#include <mutex>
 
 #include "audio/ExtAudioFileReader.h"
 #include "audio/ExtAudioFileWriter.h"
 
+namespace {
+
+// FFmpeg's chatter (encoder statistics) would mix into the callers' own log lines;
+// its warnings and errors still come through.
+void QuietFFmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_WARNING); });
+}
+
+}  // namespace
+
 OSStatus ExtAudioFileOpen(const FSRef* inFSRef, ExtAudioFileRef* outExtAudioFile) {
     if (!inFSRef || !outExtAudioFile) return paramErr;
     *outExtAudioFile = nullptr;
+    QuietFFmpegLog();
     std::unique_ptr<extaudio::ExtAudioFileReader> file;
     OSStatus status = extaudio::ExtAudioFileReader::open(inFSRef->path, file);
     if (status == noErr) *outExtAudioFile = file.release();
@@ -24,12 +37,14 @@ OSStatus ExtAudioFileCreateNew(const FSRef* inParentDir, const char* inFileName,
         return paramErr;
     *outExtAudioFile = nullptr;
     if (inChannelLayout) {
-        UInt32 channels = AudioChannelLayoutTag_GetNumberOfChannels(inChannelLayout->mChannelLayoutTag);
+        UInt32 channels =
+            AudioChannelLayoutTag_GetNumberOfChannels(inChannelLayout->mChannelLayoutTag);
         if (inChannelLayout->mChannelLayoutTag != kAudioChannelLayoutTag_UseChannelDescriptions &&
             channels != inStreamDesc->mChannelsPerFrame) {
             return kExtAudioFileError_InvalidChannelMap;
         }
     }
+    QuietFFmpegLog();
     std::string path = inParentDir->path;
     if (path.empty() || path.back() != '/') path += '/';
     path += inFileName;

@@ -40,7 +40,7 @@ constexpr UInt32 AudioChannelLayoutTag_GetNumberOfChannels(AudioChannelLayoutTag
 constexpr UInt32 kAudioChannelLayoutHeaderSize = offsetof(AudioChannelLayout, mChannelDescriptions);
 
 // Output file types.
-constexpr AudioFileTypeID kAudioFileAIFFType = fourCharCode("AIFF");   // 16-bit big-endian PCM
+constexpr AudioFileTypeID kAudioFileAIFFType = fourCharCode("AIFF");      // 16-bit big-endian PCM
 constexpr AudioFileTypeID kAudioFileAAC_ADTSType = fourCharCode("adts");  // AAC in ADTS frames
 constexpr AudioFileTypeID kAudioFileMPEG4Type = fourCharCode("mp4f");     // AAC in MPEG-4
 

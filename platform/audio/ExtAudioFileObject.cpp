@@ -56,8 +56,7 @@ OSStatus OpaqueExtAudioFile::getPropertyInfo(ExtAudioFilePropertyID id, UInt32* 
     return noErr;
 }
 
-OSStatus OpaqueExtAudioFile::getProperty(ExtAudioFilePropertyID id, UInt32* ioSize,
-                                         void* outData) {
+OSStatus OpaqueExtAudioFile::getProperty(ExtAudioFilePropertyID id, UInt32* ioSize, void* outData) {
     switch (id) {
         case kExtAudioFileProperty_FileDataFormat:
             return copyOut(mFileFormat, sizeof mFileFormat, ioSize, outData);
@@ -68,8 +67,8 @@ OSStatus OpaqueExtAudioFile::getProperty(ExtAudioFilePropertyID id, UInt32* ioSi
             return copyOut(extaudio::layoutFor(mFileFormat.mChannelsPerFrame),
                            kAudioChannelLayoutHeaderSize, ioSize, outData);
         case kExtAudioFileProperty_ClientChannelLayout: {
-            UInt32 channels = mClientFormat ? mClientFormat->mChannelsPerFrame
-                                            : mFileFormat.mChannelsPerFrame;
+            UInt32 channels =
+                mClientFormat ? mClientFormat->mChannelsPerFrame : mFileFormat.mChannelsPerFrame;
             return copyOut(extaudio::layoutFor(channels), kAudioChannelLayoutHeaderSize, ioSize,
                            outData);
         }
@@ -80,8 +79,7 @@ OSStatus OpaqueExtAudioFile::getProperty(ExtAudioFilePropertyID id, UInt32* ioSi
     }
 }
 
-OSStatus OpaqueExtAudioFile::setProperty(ExtAudioFilePropertyID id, UInt32 size,
-                                         const void* data) {
+OSStatus OpaqueExtAudioFile::setProperty(ExtAudioFilePropertyID id, UInt32 size, const void* data) {
     switch (id) {
         case kExtAudioFileProperty_ClientDataFormat:
             return setClientFormat(size, data);
@@ -111,7 +109,8 @@ OSStatus OpaqueExtAudioFile::setClientFormat(UInt32 size, const void* data) {
 }
 
 OSStatus OpaqueExtAudioFile::setClientLayout(UInt32 size, const void* data) {
-    if (size < kAudioChannelLayoutHeaderSize || !data) return kExtAudioFileError_InvalidPropertySize;
+    if (size < kAudioChannelLayoutHeaderSize || !data)
+        return kExtAudioFileError_InvalidPropertySize;
     AudioChannelLayout layout;
     std::memcpy(&layout, data, kAudioChannelLayoutHeaderSize);
     UInt32 channels = layout.mChannelLayoutTag == kAudioChannelLayoutTag_UseChannelDescriptions

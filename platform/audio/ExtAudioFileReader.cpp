@@ -92,7 +92,8 @@ OSStatus ExtAudioFileReader::convertIntoQueue(const AVFrame* frame) {
                            frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
                            inFrames);
     if (made < 0) return kExtAudioFileError_InvalidDataFormat;
-    if (made > 0 && av_audio_fifo_write(mQueue.get(), reinterpret_cast<void**>(planes), made) < made)
+    if (made > 0 &&
+        av_audio_fifo_write(mQueue.get(), reinterpret_cast<void**>(planes), made) < made)
         return statusFromAv(AVERROR(ENOMEM));
     return noErr;
 }
@@ -116,7 +117,8 @@ OSStatus ExtAudioFileReader::decodeNext() {
             continue;
         }
         if (error < 0) return statusFromAv(error);
-        if (mPacket->stream_index == mStream) error = avcodec_send_packet(mDecoder.get(), mPacket.get());
+        if (mPacket->stream_index == mStream)
+            error = avcodec_send_packet(mDecoder.get(), mPacket.get());
         av_packet_unref(mPacket.get());
         // A damaged packet is skipped, as players do; the decoder keeps going.
         if (error < 0 && error != AVERROR_INVALIDDATA) return statusFromAv(error);

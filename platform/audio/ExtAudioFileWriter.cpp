@@ -19,8 +19,8 @@ struct OutputKind {
 };
 
 bool isBigEndianInt16(const AudioStreamBasicDescription& format) {
-    constexpr AudioFormatFlags wanted = kAudioFormatFlagIsBigEndian |
-                                        kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+    constexpr AudioFormatFlags wanted =
+        kAudioFormatFlagIsBigEndian | kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
     return format.mFormatID == kAudioFormatLinearPCM && format.mBitsPerChannel == 16 &&
            (format.mFormatFlags & ~kAudioFormatFlagIsAlignedHigh) == wanted &&
            format.mBytesPerFrame == 2 * format.mChannelsPerFrame;
@@ -162,7 +162,8 @@ OSStatus ExtAudioFileWriter::setExtraProperty(ExtAudioFilePropertyID id, UInt32 
 
 OSStatus ExtAudioFileWriter::setMetadataTag(UInt32 size, const void* data) {
     if (mType != kAudioFileMPEG4Type) return kExtAudioFileError_InvalidProperty;
-    if (size != sizeof(ExtAudioFileMetadataTag) || !data) return kExtAudioFileError_InvalidPropertySize;
+    if (size != sizeof(ExtAudioFileMetadataTag) || !data)
+        return kExtAudioFileError_InvalidPropertySize;
     if (mStarted) return kExtAudioFileError_InvalidOperationOrder;
     const auto& tag = *static_cast<const ExtAudioFileMetadataTag*>(data);
     if (!tag.key || !tag.value || !isMetadataKey(tag.key)) return paramErr;
@@ -173,7 +174,8 @@ OSStatus ExtAudioFileWriter::setMetadataTag(UInt32 size, const void* data) {
 
 OSStatus ExtAudioFileWriter::setCoverArt(UInt32 size, const void* data) {
     if (mType != kAudioFileMPEG4Type) return kExtAudioFileError_InvalidProperty;
-    if (size != sizeof(ExtAudioFileCoverArt) || !data) return kExtAudioFileError_InvalidPropertySize;
+    if (size != sizeof(ExtAudioFileCoverArt) || !data)
+        return kExtAudioFileError_InvalidPropertySize;
     if (mStarted) return kExtAudioFileError_InvalidOperationOrder;
     const auto& art = *static_cast<const ExtAudioFileCoverArt*>(data);
     const auto* bytes = static_cast<const std::uint8_t*>(art.data);
@@ -227,9 +229,9 @@ OSStatus ExtAudioFileWriter::writeCover() {
 OSStatus ExtAudioFileWriter::prepareResampler() {
     AVChannelLayout in = defaultLayout(static_cast<int>(mClient->channels));
     SwrContext* resampler = nullptr;
-    int error = swr_alloc_set_opts2(&resampler, &mEncoder->ch_layout, mEncoder->sample_fmt,
-                                    mEncoder->sample_rate, &in, mClient->format, mClient->rate,
-                                    0, nullptr);
+    int error =
+        swr_alloc_set_opts2(&resampler, &mEncoder->ch_layout, mEncoder->sample_fmt,
+                            mEncoder->sample_rate, &in, mClient->format, mClient->rate, 0, nullptr);
     mResampler.reset(resampler);
     if (error < 0 || swr_init(resampler) < 0) return kExtAudioFileError_InvalidDataFormat;
     mQueue.reset(av_audio_fifo_alloc(mEncoder->sample_fmt, mEncoder->ch_layout.nb_channels, 4096));
@@ -260,9 +262,9 @@ OSStatus ExtAudioFileWriter::resampleIntoQueue(const std::uint8_t* native, int f
     int made = swr_convert(mResampler.get(), mResampled.pointers.data(), room,
                            native ? in : nullptr, frames);
     if (made < 0) return kExtAudioFileError_InvalidDataFormat;
-    if (made > 0 && av_audio_fifo_write(mQueue.get(),
-                                        reinterpret_cast<void**>(mResampled.pointers.data()),
-                                        made) < made) {
+    if (made > 0 &&
+        av_audio_fifo_write(mQueue.get(), reinterpret_cast<void**>(mResampled.pointers.data()),
+                            made) < made) {
         return statusFromAv(AVERROR(ENOMEM));
     }
     return noErr;
@@ -296,7 +298,8 @@ OSStatus ExtAudioFileWriter::encodeQueued(bool all) {
             av_frame_get_buffer(frame, 0) < 0) {
             return statusFromAv(AVERROR(ENOMEM));
         }
-        if (av_audio_fifo_read(mQueue.get(), reinterpret_cast<void**>(frame->data), frames) < frames)
+        if (av_audio_fifo_read(mQueue.get(), reinterpret_cast<void**>(frame->data), frames) <
+            frames)
             return kAudioFileUnspecifiedError;
         frame->pts = mNextPts;
         mNextPts += frames;

@@ -45,16 +45,11 @@ constexpr AudioFormatFlags kFloat = kAudioFormatFlagIsFloat | kAudioFormatFlagIs
 constexpr AudioFormatFlags kBig = kAudioFormatFlagIsBigEndian;
 
 constexpr PcmCodec kPcmCodecs[] = {
-    {AV_CODEC_ID_PCM_U8, 8, kAudioFormatFlagIsPacked},
-    {AV_CODEC_ID_PCM_S16LE, 16, kInt},
-    {AV_CODEC_ID_PCM_S16BE, 16, kInt | kBig},
-    {AV_CODEC_ID_PCM_S24LE, 24, kInt},
-    {AV_CODEC_ID_PCM_S24BE, 24, kInt | kBig},
-    {AV_CODEC_ID_PCM_S32LE, 32, kInt},
-    {AV_CODEC_ID_PCM_S32BE, 32, kInt | kBig},
-    {AV_CODEC_ID_PCM_F32LE, 32, kFloat},
-    {AV_CODEC_ID_PCM_F32BE, 32, kFloat | kBig},
-    {AV_CODEC_ID_PCM_F64LE, 64, kFloat},
+    {AV_CODEC_ID_PCM_U8, 8, kAudioFormatFlagIsPacked}, {AV_CODEC_ID_PCM_S16LE, 16, kInt},
+    {AV_CODEC_ID_PCM_S16BE, 16, kInt | kBig},          {AV_CODEC_ID_PCM_S24LE, 24, kInt},
+    {AV_CODEC_ID_PCM_S24BE, 24, kInt | kBig},          {AV_CODEC_ID_PCM_S32LE, 32, kInt},
+    {AV_CODEC_ID_PCM_S32BE, 32, kInt | kBig},          {AV_CODEC_ID_PCM_F32LE, 32, kFloat},
+    {AV_CODEC_ID_PCM_F32BE, 32, kFloat | kBig},        {AV_CODEC_ID_PCM_F64LE, 64, kFloat},
     {AV_CODEC_ID_PCM_F64BE, 64, kFloat | kBig},
 };
 
@@ -83,7 +78,8 @@ std::optional<ClientSamples> clientSamplesFor(const AudioStreamBasicDescription&
     auto native = nativeFormatFor(format);
     if (!native) return std::nullopt;
     UInt32 wireBytes = format.mBitsPerChannel / 8;
-    if (format.mFramesPerPacket != 1 || format.mBytesPerFrame != wireBytes * format.mChannelsPerFrame ||
+    if (format.mFramesPerPacket != 1 ||
+        format.mBytesPerFrame != wireBytes * format.mChannelsPerFrame ||
         format.mBytesPerPacket != format.mBytesPerFrame) {
         return std::nullopt;
     }
