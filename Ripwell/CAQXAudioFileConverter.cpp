@@ -1,8 +1,8 @@
 #include "CAQXAudioFileConverter.h"
 
 #include "Utility/CAXException.h"
-#include "foundation/Text.h"
 #include "src/CCDImportController.h"
+#include "src/StandardUtf8.h"
 #include "src/TrackInfo.h"
 
 CAQXAudioFileConverter::CAQXAudioFileConverter(CCDImportController* controller, int trackPosition)
@@ -33,8 +33,7 @@ void CAQXAudioFileConverter::BeginConversion() {
 
 void CAQXAudioFileConverter::WriteTextTag(const char* key, const char* value) {
     if (!value[0]) return;
-    // The record holds the JVM's modified UTF-8; files carry standard UTF-8.
-    std::string text = platform::toUtf8(platform::fromUtf8(value));
+    std::string text = ripwell::StandardUtf8(value);
     ExtAudioFileMetadataTag tag{key, text.c_str()};
     XThrowIfError(
         ExtAudioFileSetProperty(OutputFile(), kExtAudioFileProperty_MetadataTag, sizeof tag, &tag),

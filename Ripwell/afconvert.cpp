@@ -8,6 +8,7 @@
 #include "Utility/CAXException.h"
 #include "src/CCDImportController.h"
 #include "src/Id3Prefix.h"
+#include "src/StandardUtf8.h"
 #include "src/TrackInfoManager.h"
 
 namespace {
@@ -66,12 +67,13 @@ int AFConvertTool::EncodeFile(const char* sourcePath, const char* destPath,
 
     CAAudioFileConverter::ConversionParameters& params = *mParams;
     params.flags = CAAudioFileConverter::kOpt_OverwriteOutputFile;
-    params.input.filePath = sourcePath;
-    params.output.filePath = destPath;
+    // The names come from Java strings; the file system wants their standard UTF-8.
+    params.input.filePath = ripwell::StandardUtf8(sourcePath);
+    params.output.filePath = ripwell::StandardUtf8(destPath);
     params.output.bitRate = config.bitrate;
     params.output.fileType = Parse4CharCode(config.fileType, "destFileType");
     if (!ParseStreamDescription(config.dataFormat, params.output.dataFormat)) return -5;
-    mDestPath = destPath;
+    mDestPath = *params.output.filePath;
     mIsAdts = params.output.fileType == kAudioFileAAC_ADTSType;
     if (mTracks) mConverter->SetTrackInfo(mTracks->GetTrack(mTrackPosition));
 
