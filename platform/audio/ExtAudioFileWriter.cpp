@@ -51,6 +51,26 @@ AVCodecID pictureCodecOf(const std::uint8_t* bytes, std::size_t size) {
     return AV_CODEC_ID_NONE;
 }
 
+// Decodes the picture once: the container needs its size, and a damaged one is refused.
+bool pictureSize(AVCodecID codecId, const std::vector<std::uint8_t>& bytes, int& width,
+                 int& height) {
+    const AVCodec* codec = avcodec_find_decoder(codecId);
+    CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (!decoder || !packet || !frame || avcodec_open2(decoder.get(), codec, nullptr) < 0 ||
+        av_new_packet(packet.get(), static_cast<int>(bytes.size())) < 0) {
+        return false;
+    }
+    std::memcpy(packet->data, bytes.data(), bytes.size());
+    if (avcodec_send_packet(decoder.get(), packet.get()) < 0) return false;
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (avcodec_receive_frame(decoder.get(), frame.get()) < 0) return false;
+    width = frame->width;
+    height = frame->height;
+    return width > 0 && height > 0;
+}
+
 bool isMetadataKey(const char* key) {
     for (const char* known : {"title", "artist", "album", "genre"}) {
         if (std::strcmp(key, known) == 0) return true;
@@ -181,8 +201,13 @@ OSStatus ExtAudioFileWriter::setCoverArt(UInt32 size, const void* data) {
     const auto* bytes = static_cast<const std::uint8_t*>(art.data);
     AVCodecID codec = bytes ? pictureCodecOf(bytes, art.size) : AV_CODEC_ID_NONE;
     if (codec == AV_CODEC_ID_NONE) return kAudioFileUnsupportedDataFormatError;
-    mCover.assign(bytes, bytes + art.size);
+    std::vector<std::uint8_t> cover(bytes, bytes + art.size);
+    int width = 0, height = 0;
+    if (!pictureSize(codec, cover, width, height)) return kAudioFileUnsupportedDataFormatError;
+    mCover = std::move(cover);
     mCoverCodec = codec;
+    mCoverWidth = width;
+    mCoverHeight = height;
     return noErr;
 }
 
@@ -211,6 +236,8 @@ OSStatus ExtAudioFileWriter::addCoverStream() {
     mCoverStream->time_base = AVRational{1, 90000};
     mCoverStream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     mCoverStream->codecpar->codec_id = mCoverCodec;
+    mCoverStream->codecpar->width = mCoverWidth;
+    mCoverStream->codecpar->height = mCoverHeight;
     return noErr;
 }
 

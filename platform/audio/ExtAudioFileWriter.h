@@ -71,6 +71,8 @@ private:
     SampleBuffer mResampled;
     std::vector<std::uint8_t> mCover;
     AVCodecID mCoverCodec = AV_CODEC_ID_NONE;
+    int mCoverWidth = 0;
+    int mCoverHeight = 0;
     AudioFileTypeID mType = 0;
     SInt64 mBitRate = 0;
     SInt64 mClientFramesIn = 0;
