@@ -7,6 +7,7 @@ import java.io.File;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.CountDownLatch;
 
 /** ./dev run import --format CODE --dest DIR FILE...: an import job with progress bars. */
 final class ImportCommand implements DemoCommand {
@@ -53,10 +54,12 @@ final class ImportCommand implements DemoCommand {
         String folder = dest;
         Thread job = new Thread(() -> result[0] = MacCDImportJob.importTracks(listener, names, infos, code, folder),
                                 "import job");
-        // Ctrl-C: ask the job to stop at its next chunk and wait until it has cleaned up.
+        // Ctrl-C: ask the job to stop at its next chunk, and wait until it has cleaned up
+        // and the outputs are listed.
+        CountDownLatch reported = new CountDownLatch(1);
         Thread onInterrupt = new Thread(() -> {
             listener.cancel();
-            joinQuietly(job);
+            awaitQuietly(reported);
         });
         Runtime.getRuntime().addShutdownHook(onInterrupt);
         job.start();
@@ -67,7 +70,13 @@ final class ImportCommand implements DemoCommand {
             File out = new File(dest, baseName(file) + EXTENSIONS.getOrDefault(code, ""));
             if (out.isFile()) System.out.printf("  %s (%d bytes)%n", out.getPath(), out.length());
         }
-        Runtime.getRuntime().removeShutdownHook(onInterrupt);
+        System.out.flush();
+        reported.countDown();
+        try {
+            Runtime.getRuntime().removeShutdownHook(onInterrupt);
+        } catch (IllegalStateException shuttingDown) {
+            // interrupted: the hook is already running and lets the JVM end now
+        }
         return result[0] == 0 ? 0 : 1;
     }
 
@@ -78,9 +87,9 @@ final class ImportCommand implements DemoCommand {
         return dot > 0 && dot < name.length() - 1 ? name.substring(0, dot) : name;
     }
 
-    static void joinQuietly(Thread thread) {
+    static void awaitQuietly(CountDownLatch latch) {
         try {
-            thread.join();
+            latch.await();
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
