@@ -87,11 +87,35 @@ std::optional<ClientSamples> clientSamplesFor(const AudioStreamBasicDescription&
                          format.mChannelsPerFrame, static_cast<int>(format.mSampleRate + 0.5)};
 }
 
+// Same-size samples in the other byte order, the common case of big-endian 16-bit PCM.
+static void swapSamples(const std::uint8_t* from, std::uint8_t* to, UInt32 bytes,
+                        std::size_t samples) {
+    if (bytes == 2) {
+        for (std::size_t i = 0; i < samples; ++i, from += 2, to += 2) {
+            std::uint8_t first = from[0];
+            to[0] = from[1];
+            to[1] = first;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < samples; ++i, from += bytes, to += bytes) {
+        reverseCopy(from, to, bytes);
+    }
+}
+
 void wireFromNative(const ClientSamples& client, const std::uint8_t* native, std::uint8_t* wire,
                     std::size_t samples) {
     UInt32 nativeBytes = static_cast<UInt32>(av_get_bytes_per_sample(client.format));
     UInt32 skip = nativeBytes - client.wireBytes;  // low bytes dropped for 24-bit
     bool swap = client.bigEndian != kMachineBigEndian;
+    if (skip == 0) {
+        if (swap) {
+            swapSamples(native, wire, nativeBytes, samples);
+        } else {
+            std::memcpy(wire, native, samples * nativeBytes);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < samples; ++i, native += nativeBytes, wire += client.wireBytes) {
         // Significant bytes of a little-endian machine sample start after `skip`.
         const std::uint8_t* high = kMachineBigEndian ? native : native + skip;
@@ -108,6 +132,14 @@ void nativeFromWire(const ClientSamples& client, const std::uint8_t* wire, std::
     UInt32 nativeBytes = static_cast<UInt32>(av_get_bytes_per_sample(client.format));
     UInt32 skip = nativeBytes - client.wireBytes;
     bool swap = client.bigEndian != kMachineBigEndian;
+    if (skip == 0) {
+        if (swap) {
+            swapSamples(wire, native, nativeBytes, samples);
+        } else {
+            std::memcpy(native, wire, samples * nativeBytes);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < samples; ++i, native += nativeBytes, wire += client.wireBytes) {
         std::memset(native, 0, nativeBytes);
         std::uint8_t* high = kMachineBigEndian ? native : native + skip;
