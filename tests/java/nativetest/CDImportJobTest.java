@@ -24,13 +24,16 @@ class CDImportJobTest {
     static final int CHUNK_FRAMES = 16384;
 
     @TempDir static Path dir;
-    static Path track, twoChunks, mp3, text;
+    static Path track, twoChunks, mp3, text, silence;
 
     @BeforeAll
     static void makeFixtures() throws Exception {
         track = Media.tone(dir, "1 Track.aiff", 44100, 2, 1.5, "pcm_s16be");
         twoChunks = Media.tone(dir, "two chunks.aiff", 44100, 2, 2.0 * CHUNK_FRAMES / 44100, "pcm_s16be");
         mp3 = Media.tone(dir, "compressed.mp3", 44100, 2, 1, "libmp3lame");
+        silence = dir.resolve("no frames.aiff");
+        Media.run(List.of("ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                          "anullsrc=r=44100:cl=stereo", "-t", "0", "-c:a", "pcm_s16be", silence.toString()));
         text = Files.writeString(dir.resolve("notes.aiff"), "not audio at all\n".repeat(100));
     }
 
@@ -234,5 +237,17 @@ class CDImportJobTest {
         assertTrue(Files.isRegularFile(out.resolve("Überall ♫ 𝄞.aac")),
                    new String(Files.list(out).map(Path::toString).toList().toString().getBytes(StandardCharsets.UTF_8),
                               StandardCharsets.UTF_8));
+    }
+
+    @ParameterizedTest(name = "code {0}")
+    @ValueSource(ints = {12, 76})
+    void sourceWithoutFramesReportsZeroPercent(int code) throws Exception {
+        Path out = folder("no-frames-" + code);
+        RecordingListener listener = new RecordingListener();
+        assertEquals(0, run(listener, List.of(silence), new CDImportTrackInfo[0], code, out.toString()));
+        assertEquals(List.of("progress 0 0 0 0", "progress 0 0 100 0", "progress 0 0 100 100", "error 0 0"),
+                     listener.listenerCalls());
+        Path file = out.resolve(code == 12 ? "no frames.aiff" : "no frames.mp4");
+        assertTrue(Media.probe(file, "format=format_name").get("format_name").contains(code == 12 ? "aiff" : "mp4"));
     }
 }

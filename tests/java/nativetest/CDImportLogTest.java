@@ -100,4 +100,15 @@ class CDImportLogTest {
         assertLinesInOrder(result.stderr(), second == null ? List.of(line) : List.of(line, second));
         assertTrue(result.stdout().contains("result " + expected), result.stdout());
     }
+
+    @Test
+    void listenerWithoutTheMethodsIsReportedAndTheJobStillRuns() throws Exception {
+        Path out = Files.createDirectories(dir.resolve("bare"));
+        ChildJvm.Result result = scenario("bareListener", 12, out.toString(), track.toString());
+        assertLinesInOrder(result.stderr(), List.of("*** ERROR *** listener has no method handleProgress(IIII)V",
+                                                    "*** ERROR *** listener has no method wasCancelled()Z",
+                                                    "*** ERROR *** listener has no method handleError(II)V"));
+        assertTrue(result.stdout().contains("result 0"), result.stdout());
+        assertTrue(Files.isRegularFile(out.resolve("1 Track.aiff")));
+    }
 }

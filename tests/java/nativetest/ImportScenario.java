@@ -6,7 +6,8 @@ import java.util.Arrays;
 
 /**
  * A child JVM's import job: ImportScenario MODE CODE DEST FILE...; MODE is "plain",
- * "nullName" (a null after the files), "nullInfos" or "nullListener". Prints the result.
+ * "nullName" (a null after the files), "nullInfos", "nullListener" or "bareListener" (an
+ * object without the listener's methods). Prints the result.
  */
 public final class ImportScenario {
     public static void main(String[] args) {
@@ -17,8 +18,12 @@ public final class ImportScenario {
         if (mode.equals("nullName")) files = Arrays.copyOf(files, files.length + 1);
         RecordingListener listener = new RecordingListener();
         CDImportTrackInfo[] infos = mode.equals("nullInfos") ? null : new CDImportTrackInfo[0];
-        int result = MacCDImportJob.importTracks(mode.equals("nullListener") ? null : listener, files, infos,
-                                                 code, dest);
+        Object target = switch (mode) {
+            case "nullListener" -> null;
+            case "bareListener" -> new Object();
+            default -> listener;
+        };
+        int result = MacCDImportJob.xy1(target, files, infos, code, dest);
         System.out.println("calls " + listener.listenerCalls());
         System.out.println("result " + result);
     }

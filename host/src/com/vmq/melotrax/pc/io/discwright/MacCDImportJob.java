@@ -28,6 +28,7 @@ public final class MacCDImportJob {
         return xy1(listener, fileNames, trackInfos, formatCode, destFolder);
     }
 
-    static native int xy1(Object listener, String[] fileNames, CDImportTrackInfo[] trackInfos,
+    /** The entry itself: any listener object with handleProgress, handleError and wasCancelled. */
+    public static native int xy1(Object listener, String[] fileNames, CDImportTrackInfo[] trackInfos,
                           int formatCode, String destFolder);
 }
