@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Utility/CAAudioFileConverter.h"
+#include "Utility/CAStreamBasicDescription.h"
+#include "Utility/CAXException.h"
+#include "afconvert.h"
 #include "audio/AudioFile.h"
 #include "audio/ExtAudioFile.h"
 #include "src/Id3Prefix.h"
@@ -230,6 +234,54 @@ TEST_F(RipwellFiles, PcmFilesTakeNoEncoderOrTags) {
         ExtAudioFileSetProperty(file, kExtAudioFileProperty_MetadataTag, sizeof title, &title));
     EXPECT_EQ(noErr, ExtAudioFileDispose(file));
     EXPECT_GT(fs::file_size(mDir / "out.aiff"), 0u) << "an empty file still gets its header";
+}
+
+// An engine whose progress hook asks to stop at once.
+class StoppingConverter : public CAAudioFileConverter {
+public:
+    bool Progress(SInt64, SInt64) override { return true; }
+};
+
+TEST_F(RipwellFiles, ProgressHookStopsWithUserStoppedAndNoOutput) {
+    std::string source = Tone("in.wav", 44100, 0.5);
+    CAAudioFileConverter::ConversionParameters params;
+    params.flags = CAAudioFileConverter::kOpt_OverwriteOutputFile;
+    params.input.filePath = source;
+    params.output.filePath = (mDir / "out.aac").string();
+    params.output.fileType = kAudioFileAAC_ADTSType;
+    ASSERT_TRUE(ParseStreamDescription("aac ", params.output.dataFormat));
+    StoppingConverter converter;
+    testing::internal::CaptureStderr();
+    try {
+        converter.ConvertFile(params);
+        FAIL() << "the conversion went on";
+    } catch (const CAXException& error) {
+        EXPECT_STREQ("user stopped", error.Operation());
+        EXPECT_EQ(-128, error.Error());
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(mDir / "out.aac")) << "the created output is deleted";
+}
+
+TEST_F(RipwellFiles, DriverWithoutListenerJustConverts) {
+    std::string source = Tone("in.wav", 44100, 0.5);
+    std::string dest = (mDir / "out.aiff").string();
+    encoderConfig_s config{};
+    ASSERT_EQ(0, GetEncoderConfig(12, &config));
+    AFConvertTool driver(nullptr, nullptr, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, driver.EncodeFile(source.c_str(), dest.c_str(), config));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("totalFrames=22050\n")) << log;
+    EXPECT_GT(fs::file_size(dest), 22050u * 4);
+}
+
+TEST_F(RipwellFiles, UnparsableDataFormatTouchesNothing) {
+    std::string dest = Write("keep.aac", "old");
+    encoderConfig_s config{"adts", "nonsense", ".aac", 128000};
+    AFConvertTool driver(nullptr, nullptr, 0);
+    EXPECT_EQ(-5, driver.EncodeFile(Tone("in.wav", 44100, 0.1).c_str(), dest.c_str(), config));
+    EXPECT_EQ("old", Read(dest));
 }
 
 }  // namespace
