@@ -18,6 +18,9 @@ constexpr AudioConverterPropertyID kAudioConverterPropertyMaximumInputPacketSize
     fourCharCode("xips");
 constexpr AudioConverterPropertyID kAudioConverterDecompressionMagicCookie = fourCharCode("dmgc");
 constexpr AudioConverterPropertyID kAudioConverterEncodeBitRate = fourCharCode("brat");
+// SInt64, settable: the stream's index of the next input packet. Needed only after a
+// reset, so the samples the container trims (encoder delay, padding) are found again.
+constexpr AudioConverterPropertyID kAudioConverterPropertyNextInputPacket = fourCharCode("nxip");
 
 constexpr OSStatus kAudioConverterErr_FormatNotSupported =
     static_cast<OSStatus>(fourCharCode("fmt?"));
@@ -50,5 +53,9 @@ OSStatus AudioConverterFillComplexBuffer(AudioConverterRef inAudioConverter,
                                          UInt32* ioOutputDataPacketSize,
                                          AudioBufferList* outOutputData,
                                          AudioStreamPacketDescription* outPacketDescription);
+
+// Forgets buffered input and output and the decoder's state, as before reading from
+// another place in the stream; until told the next input packet, nothing is trimmed.
+OSStatus AudioConverterReset(AudioConverterRef inAudioConverter);
 
 OSStatus AudioConverterDispose(AudioConverterRef inAudioConverter);

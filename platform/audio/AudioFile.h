@@ -15,8 +15,11 @@ using AudioFile_SetSizeProc = OSStatus (*)(void* inClientData, SInt64 inSize);
 // Properties.
 constexpr AudioFilePropertyID kAudioFilePropertyDataFormat = fourCharCode("dfmt");  // 40 bytes
 constexpr AudioFilePropertyID kAudioFilePropertyAudioDataPacketCount = fourCharCode("pcnt");  // 8
-constexpr AudioFilePropertyID kAudioFilePropertyMaximumPacketSize = fourCharCode("psze");     // 4
-// The codec's configuration bytes (for the converter's decompression cookie); may be empty.
+// UInt32: the largest packet in bytes; a buffer for N packets needs N times this.
+constexpr AudioFilePropertyID kAudioFilePropertyMaximumPacketSize = fourCharCode("psze");
+// What a converter needs beyond the stream description to decode these packets as the
+// file means them (codec configuration, encoder delay and padding to drop). Opaque: hand
+// it to the converter's kAudioConverterDecompressionMagicCookie before the first fill.
 constexpr AudioFilePropertyID kAudioFilePropertyMagicCookieData = fourCharCode("mgic");
 
 // Statuses.

@@ -28,6 +28,8 @@ constexpr UInt32 fourCharCode(const char (&code)[5]) {
 }
 
 constexpr OSStatus noErr = 0;
+constexpr OSStatus kAudio_ParamError = -50;
+constexpr OSStatus kAudio_MemFullError = -108;
 
 struct AudioStreamBasicDescription {
     Float64 mSampleRate;

@@ -28,12 +28,12 @@ private:
     OSStatus decodeNext();
     OSStatus convertIntoQueue(const AVFrame* frame);
 
-    InputContextPtr mContainer;
-    CodecContextPtr mDecoder;
-    ResamplerPtr mResampler;
+    ffmpeg::FormatContext mContainer;
+    ffmpeg::CodecContext mDecoder;
+    ffmpeg::Resampler mResampler;
     FifoPtr mQueue;  // converted frames in the client's sample format
-    FramePtr mFrame;
-    PacketPtr mPacket;
+    ffmpeg::Frame mFrame;
+    ffmpeg::Packet mPacket;
     std::vector<std::uint8_t> mNative;
     int mStream = -1;
     SInt64 mLengthFrames = 0;

@@ -55,9 +55,9 @@ AVCodecID pictureCodecOf(const std::uint8_t* bytes, std::size_t size) {
 bool pictureSize(AVCodecID codecId, const std::vector<std::uint8_t>& bytes, int& width,
                  int& height) {
     const AVCodec* codec = avcodec_find_decoder(codecId);
-    CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    ffmpeg::CodecContext decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    ffmpeg::Packet packet(av_packet_alloc());
+    ffmpeg::Frame frame(av_frame_alloc());
     if (!decoder || !packet || !frame || avcodec_open2(decoder.get(), codec, nullptr) < 0 ||
         av_new_packet(packet.get(), static_cast<int>(bytes.size())) < 0) {
         return false;
@@ -242,7 +242,7 @@ OSStatus ExtAudioFileWriter::addCoverStream() {
 }
 
 OSStatus ExtAudioFileWriter::writeCover() {
-    PacketPtr packet(av_packet_alloc());
+    ffmpeg::Packet packet(av_packet_alloc());
     if (!packet || av_new_packet(packet.get(), static_cast<int>(mCover.size())) < 0)
         return statusFromAv(AVERROR(ENOMEM));
     std::memcpy(packet->data, mCover.data(), mCover.size());

@@ -59,11 +59,11 @@ private:
     OSStatus fail(OSStatus status);
 
     OutputContextPtr mContainer;
-    CodecContextPtr mEncoder;
-    ResamplerPtr mResampler;
+    ffmpeg::CodecContext mEncoder;
+    ffmpeg::Resampler mResampler;
     FifoPtr mQueue;  // resampled frames in the encoder's format
-    FramePtr mFrame;
-    PacketPtr mPacket;
+    ffmpeg::Frame mFrame;
+    ffmpeg::Packet mPacket;
     AVStream* mStream = nullptr;
     AVStream* mCoverStream = nullptr;
     OpaqueExtAudioConverter mConverter{this};

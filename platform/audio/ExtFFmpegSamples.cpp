@@ -34,37 +34,6 @@ std::optional<AVSampleFormat> nativeFormatFor(const AudioStreamBasicDescription&
     return std::nullopt;
 }
 
-struct PcmCodec {
-    AVCodecID id;
-    UInt32 bits;
-    AudioFormatFlags flags;
-};
-
-constexpr AudioFormatFlags kInt = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
-constexpr AudioFormatFlags kFloat = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
-constexpr AudioFormatFlags kBig = kAudioFormatFlagIsBigEndian;
-
-constexpr PcmCodec kPcmCodecs[] = {
-    {AV_CODEC_ID_PCM_U8, 8, kAudioFormatFlagIsPacked}, {AV_CODEC_ID_PCM_S16LE, 16, kInt},
-    {AV_CODEC_ID_PCM_S16BE, 16, kInt | kBig},          {AV_CODEC_ID_PCM_S24LE, 24, kInt},
-    {AV_CODEC_ID_PCM_S24BE, 24, kInt | kBig},          {AV_CODEC_ID_PCM_S32LE, 32, kInt},
-    {AV_CODEC_ID_PCM_S32BE, 32, kInt | kBig},          {AV_CODEC_ID_PCM_F32LE, 32, kFloat},
-    {AV_CODEC_ID_PCM_F32BE, 32, kFloat | kBig},        {AV_CODEC_ID_PCM_F64LE, 64, kFloat},
-    {AV_CODEC_ID_PCM_F64BE, 64, kFloat | kBig},
-};
-
-struct CompressedCodec {
-    AVCodecID id;
-    AudioFormatID format;
-};
-
-constexpr CompressedCodec kCompressedCodecs[] = {
-    {AV_CODEC_ID_AAC, kAudioFormatMPEG4AAC},       {AV_CODEC_ID_MP1, kAudioFormatMPEGLayer1},
-    {AV_CODEC_ID_MP2, kAudioFormatMPEGLayer2},     {AV_CODEC_ID_MP3, kAudioFormatMPEGLayer3},
-    {AV_CODEC_ID_ALAC, kAudioFormatAppleLossless}, {AV_CODEC_ID_FLAC, kAudioFormatFLAC},
-    {AV_CODEC_ID_VORBIS, kAudioFormatVorbis},      {AV_CODEC_ID_OPUS, kAudioFormatOpus},
-};
-
 void reverseCopy(const std::uint8_t* from, std::uint8_t* to, UInt32 size) {
     for (UInt32 i = 0; i < size; ++i) to[i] = from[size - 1 - i];
 }
@@ -83,7 +52,8 @@ std::optional<ClientSamples> clientSamplesFor(const AudioStreamBasicDescription&
         format.mBytesPerPacket != format.mBytesPerFrame) {
         return std::nullopt;
     }
-    return ClientSamples{*native, wireBytes, (format.mFormatFlags & kBig) != 0,
+    return ClientSamples{*native, wireBytes,
+                         (format.mFormatFlags & kAudioFormatFlagIsBigEndian) != 0,
                          format.mChannelsPerFrame, static_cast<int>(format.mSampleRate + 0.5)};
 }
 
@@ -152,34 +122,29 @@ void nativeFromWire(const ClientSamples& client, const std::uint8_t* wire, std::
 }
 
 std::optional<AudioStreamBasicDescription> describeStream(const AVCodecParameters& codec) {
+    AudioFormatID formatId = ffmpeg::formatIdOf(codec.codec_id);
+    if (formatId == 0) return std::nullopt;
     AudioStreamBasicDescription format{};
     format.mSampleRate = codec.sample_rate;
+    format.mFormatID = formatId;
     format.mChannelsPerFrame = static_cast<UInt32>(codec.ch_layout.nb_channels);
-    for (const PcmCodec& pcm : kPcmCodecs) {
-        if (pcm.id != codec.codec_id) continue;
-        format.mFormatID = kAudioFormatLinearPCM;
-        format.mFormatFlags = pcm.flags;
-        format.mBitsPerChannel = pcm.bits;
-        format.mFramesPerPacket = 1;
-        format.mBytesPerFrame = pcm.bits / 8 * format.mChannelsPerFrame;
-        format.mBytesPerPacket = format.mBytesPerFrame;
-        return format;
-    }
-    for (const CompressedCodec& compressed : kCompressedCodecs) {
-        if (compressed.id != codec.codec_id) continue;
-        format.mFormatID = compressed.format;
+    if (formatId != kAudioFormatLinearPCM) {
         format.mFramesPerPacket = codec.frame_size > 0 ? static_cast<UInt32>(codec.frame_size) : 0;
         return format;
     }
-    return std::nullopt;
+    format.mFormatFlags = ffmpeg::pcmFlagsOf(codec.codec_id);
+    format.mBitsPerChannel = static_cast<UInt32>(av_get_bits_per_sample(codec.codec_id));
+    format.mFramesPerPacket = 1;
+    format.mBytesPerFrame = format.mBitsPerChannel / 8 * format.mChannelsPerFrame;
+    format.mBytesPerPacket = format.mBytesPerFrame;
+    return format;
 }
 
 OSStatus statusFromAv(int error) {
+    // Paths are this service's own: their errors read as the file references' statuses.
     if (error == AVERROR(ENOENT)) return fnfErr;
     if (error == AVERROR(EACCES) || error == AVERROR(EPERM)) return permErr;
-    if (error == AVERROR_INVALIDDATA) return kAudioFileInvalidFileError;
-    if (error == AVERROR(ENOMEM)) return -108;  // memFullErr
-    return kAudioFileUnspecifiedError;
+    return ffmpeg::statusOf(error, kAudioFileUnspecifiedError);
 }
 
 AVChannelLayout defaultLayout(int channels) {

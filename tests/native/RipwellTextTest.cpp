@@ -21,6 +21,10 @@ struct ParseCase {
     UInt32 framesPerPacket = 0;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
 constexpr AudioFormatFlags kSignedPacked =
     kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
 
@@ -75,6 +79,10 @@ struct CodeCase {
     UInt32 code;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
 class FourCharCodes : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(FourCharCodes, ParsesOrGivesZero) {
@@ -118,6 +126,10 @@ struct NameCase {
     const char* folder;
     const char* expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.source << " in " << c.folder;
+}
 
 class DestinationNames : public testing::TestWithParam<NameCase> {};
 

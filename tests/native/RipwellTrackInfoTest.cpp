@@ -20,6 +20,10 @@ struct CutCase {
     std::size_t kept;
 };
 
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class TextFields : public testing::TestWithParam<CutCase> {};
 
 TEST_P(TextFields, CutAtACharacterBoundary) {

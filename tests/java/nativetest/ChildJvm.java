@@ -9,6 +9,7 @@ import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.regex.Pattern;
@@ -28,6 +29,12 @@ public final class ChildJvm {
 
     /** Runs mainClass.main(args) in a child JVM; fails if it takes more than timeoutSeconds. */
     public static Result run(Class<?> mainClass, long timeoutSeconds, String... args) {
+        return run(Map.of(), mainClass, timeoutSeconds, args);
+    }
+
+    /** As run, with changes to the child's environment: a null value removes the variable. */
+    public static Result run(Map<String, String> environment, Class<?> mainClass, long timeoutSeconds,
+                             String... args) {
         List<String> command = new ArrayList<>(List.of(
             System.getProperty("nativetest.java", "java"), "-Xcheck:jni",
             "-Djava.library.path=" + System.getProperty("nativetest.libpath", System.getProperty("java.library.path")),
@@ -35,7 +42,12 @@ public final class ChildJvm {
             mainClass.getName()));
         command.addAll(List.of(args));
         try {
-            Process process = new ProcessBuilder(command).start();
+            ProcessBuilder builder = new ProcessBuilder(command);
+            environment.forEach((name, value) -> {
+                if (value == null) builder.environment().remove(name);
+                else builder.environment().put(name, value);
+            });
+            Process process = builder.start();
             process.getOutputStream().close();
             CompletableFuture<String> out = drain(process.getInputStream());
             CompletableFuture<String> err = drain(process.getErrorStream());

@@ -12,13 +12,14 @@ public final class DemoHost {
     static final String[] LIBRARIES = {"Sonelle", "Ripwell", "Discwright", "Cinelet", "Pagelet"};
 
     /** The subcommands built so far; each job adds its own. */
-    static final List<DemoCommand> COMMANDS = List.of(new ImportCommand());
+    static final List<DemoCommand> COMMANDS =
+        List.of(new DecodeCommand(), new BurnersCommand(), new BurnCommand(), new ImportCommand());
 
     /** What each library offers, by job; "not built yet" until its exports exist. */
     static final String[][] CAPABILITIES = {
-        {"Sonelle", "play audio from host bytes; decode to 16-bit PCM", "not built yet"},
+        {"Sonelle", "play audio from host bytes; decode to 16-bit PCM", "decoding built"},
         {"Ripwell", "encode ripped CD tracks to AIFF / ADTS AAC / MPEG-4 AAC", "built: ./dev run import"},
-        {"Discwright", "list burners, burn audio CDs", "not built yet"},
+        {"Discwright", "list burners, burn audio CDs", "built: burners, burn"},
         {"Cinelet", "video in AWT windows, window-less audio, audio CDs", "not built yet"},
         {"Pagelet", "web pages in AWT windows", "not built yet"},
     };

@@ -1,0 +1,50 @@
+#pragma once
+// Stands between one burn job and the Java burn controller: asks it for the tracks, builds
+// the layout with a producer per track, turns delivered bytes into percentages and forwards
+// progress, the outcome and the cancel question.
+#include <jni.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "disc/Track.h"
+#include "foundation/Types.h"
+
+class BurnController : public std::enable_shared_from_this<BurnController> {
+public:
+    // Nothing when either argument is null or the global reference cannot be made.
+    static std::shared_ptr<BurnController> initWithBurnController(jobject controller, JNIEnv* env);
+    explicit BurnController(jobject globalRef) : burnCtrlGlobalRef(globalRef) {}
+    ~BurnController();
+    BurnController(const BurnController&) = delete;
+    BurnController& operator=(const BurnController&) = delete;
+
+    std::optional<int> trackCount();
+    // A local reference as the Java side gave it, or null.
+    jobject dataSourceForIndex(int index);
+    std::optional<std::int64_t> trackLengthInBytesForIndex(int index);
+    // The layout in burn-list order, or nothing when it could not be built.
+    std::optional<std::vector<platform::disc::TrackRef>> trackArray();
+
+    void handleTrackProgressForIndex(int trackIndex, std::uint32_t bytesWritten,
+                                     std::uint32_t trackLenInBytes);
+    void handleProgressWithStatus(int status, int trackIndex, int percentTrack, int percentTotal);
+    void handleTrackErrorForStatus(int status, int error,
+                                   const std::optional<platform::String>& errorStr);
+    bool wasCancelled();
+
+private:
+    jobject burnCtrlGlobalRef;
+    std::int64_t trackBytesWritten = 0;
+    std::int64_t totalBytesWritten = 0;
+    std::int64_t totalBytesToWrite = 0;
+    int currentTrackIndex = 0;
+    std::atomic<bool> cancelled{false};  // the Java side's last answer; read on the burn thread
+
+    // Set when a lookup found the Java side lacking a required method: the layout fails.
+    bool contractBroken = false;
+    bool progressContractReported = false;
+};

@@ -1,2 +1,0 @@
-// libDiscwright: burner queries and burning. Its exports arrive with their units.
-#include "JNIHelpers.h"

@@ -1,0 +1,100 @@
+#include "TrackDataProducer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "BrokenContract.h"
+#include "BurnController.h"
+#include "JNIHelpers.h"
+#include "JavaThread.h"
+#include "JniScoped.h"
+#include "log/SystemLog.h"
+
+std::shared_ptr<TrackDataProducer> TrackDataProducer::initWithDataSource(
+    jobject dataSource, JNIEnv* env, unsigned trackIndex, unsigned trackLenInSeconds,
+    unsigned trackLenInBytes, std::shared_ptr<BurnController> burnController) {
+    if (!dataSource || !env) return nullptr;
+    jobject dsObjRef = env->NewGlobalRef(dataSource);
+    if (!dsObjRef) return nullptr;
+    jmethodID dsMIdRead = getMethodForInstance(env, dsObjRef, "a", "([B)I");
+    if (!dsMIdRead) {
+        env->ExceptionClear();
+        reportBrokenContract("dsMIdRead");
+        env->DeleteGlobalRef(dsObjRef);
+        return nullptr;
+    }
+    auto producer =
+        std::make_shared<TrackDataProducer>(dsObjRef, dsMIdRead, trackIndex, trackLenInSeconds,
+                                            trackLenInBytes, std::move(burnController));
+    NSLog(
+        "TrackDataProducer.initWithDataSource(): trackIndex=%i, dsObjRef=%i, "
+        "trackLengthInSeconds=%i, trackLengthInBytes=%i",
+        producer->trackIndex, asLogInt(dsObjRef), producer->trackLengthInSeconds,
+        producer->trackLengthInBytes);
+    return producer;
+}
+
+TrackDataProducer::TrackDataProducer(jobject dsObjRef, jmethodID dsMIdRead, unsigned trackIndex,
+                                     unsigned trackLenInSeconds, unsigned trackLenInBytes,
+                                     std::shared_ptr<BurnController> burnController)
+    : dsObjRef(dsObjRef),
+      dsMIdRead(dsMIdRead),
+      trackLengthInBytes(trackLenInBytes),
+      trackLengthInSeconds(static_cast<int>(trackLenInSeconds)),
+      trackIndex(static_cast<int>(trackIndex)),
+      burnCtrl(std::move(burnController)) {}
+
+TrackDataProducer::~TrackDataProducer() {
+    JNIEnv* env = currentJNIEnv();
+    if (!env) {
+        NSLog("Retrieving Java Env failed");
+        return;
+    }
+    env->DeleteGlobalRef(dsObjRef);
+    if (byteBuffer) env->DeleteGlobalRef(byteBuffer);
+    NSLog("TrackDataProducer::dealloc - CALLED");
+}
+
+bool TrackDataProducer::ensureReadBuffer(JNIEnv* env, std::uint32_t length) {
+    if (byteBuffer && static_cast<std::uint32_t>(byteBufferLength) >= length) return true;
+    NSLog("Allocating read buffer of size %i bytes", length);
+    LocalRef<jbyteArray> array(env, env->NewByteArray(static_cast<jsize>(length)));
+    if (!array) {
+        clearPendingException(env);
+        return false;
+    }
+    auto global = static_cast<jbyteArray>(env->NewGlobalRef(array.get()));
+    if (!global) return false;
+    if (byteBuffer) env->DeleteGlobalRef(byteBuffer);
+    byteBuffer = global;
+    byteBufferLength = static_cast<int>(length);
+    return true;
+}
+
+std::uint32_t TrackDataProducer::produceDataForTrack(platform::disc::Track&, std::uint8_t* buffer,
+                                                     std::uint32_t length, std::uint64_t address,
+                                                     std::uint32_t, std::uint32_t*) {
+    JNIEnv* env = currentJNIEnv();
+    if (!env) {
+        NSLog("Retrieving Java Env failed");
+        return 0;
+    }
+    if (!ensureReadBuffer(env, length)) return 0;
+    jint answer = env->CallIntMethod(dsObjRef, dsMIdRead, byteBuffer);
+    if (env->ExceptionCheck()) {
+        NSLog("JavaDataSource read error: bufferLength=%i, address=%qi", length,
+              static_cast<long long>(address));
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+        return 0;
+    }
+    // -1 (the end of the data) and any other negative answer deliver nothing.
+    auto delivered = static_cast<std::uint32_t>(std::max<jint>(answer, 0));
+    delivered = std::min(delivered, length);
+    // Only the delivered bytes are copied out; the Java array is left as it is.
+    std::memset(buffer + delivered, 0, length - delivered);
+    env->GetByteArrayRegion(byteBuffer, 0, static_cast<jsize>(delivered),
+                            reinterpret_cast<jbyte*>(buffer));
+    burnCtrl->handleTrackProgressForIndex(trackIndex, delivered, trackLengthInBytes);
+    return length;
+}

@@ -1,0 +1,184 @@
+#include "JavaDataSource.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "JniScoped.h"
+
+namespace {
+
+int asInt(const void* pointer) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(pointer));
+}
+
+// A method the host object must have; 0 when it lacks it (the lookup's error is cleared).
+jmethodID lookUp(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = env->GetMethodID(cls, name, signature);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    return method;
+}
+
+// True when a Java call threw; the exception is cleared, never left for the host.
+bool threw(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return false;
+    env->ExceptionClear();
+    return true;
+}
+
+}  // namespace
+
+JavaDataSource::JavaDataSource(JNIEnv* env, jobject dataSource) {
+    if (env && dataSource) mDsGlobalRef = env->NewGlobalRef(dataSource);
+}
+
+JavaDataSource::~JavaDataSource() {
+    if (!mDsGlobalRef) return;
+    JniAttachment attachment;
+    if (attachment.env()) attachment.env()->DeleteGlobalRef(mDsGlobalRef);
+}
+
+int JavaDataSource::Open() {
+    JniAttachment attachment;
+    JNIEnv* env = attachment.env();
+    if (!env || !mDsGlobalRef) {
+        fprintf(stderr, "*** ERROR *** mEnv=%i, mDsGlobalRef=%i\n", asInt(env),
+                asInt(mDsGlobalRef));
+        return -1;
+    }
+    jclass cls = env->GetObjectClass(mDsGlobalRef);
+    if (cls) {
+        mMIdRead = lookUp(env, cls, "a", "([B)I");
+        mMIdSeek = lookUp(env, cls, "a", "(J)J");
+        mMIdTell = lookUp(env, cls, "a", "()J");
+        mMIdSize = lookUp(env, cls, "b", "()J");
+        mMIdClose = lookUp(env, cls, "a", "()V");
+    }
+    if (!cls || !mMIdRead || !mMIdSeek || !mMIdTell || !mMIdSize || !mMIdClose) {
+        fprintf(stderr,
+                "WARNING! classId=%i mMIdRead=%i mMIdSeek=%i mMIdTell=%i mMIdSize=%i "
+                "mMIdClose=%i\n",
+                asInt(cls), asInt(mMIdRead), asInt(mMIdSeek), asInt(mMIdTell), asInt(mMIdSize),
+                asInt(mMIdClose));
+        if (cls) env->DeleteLocalRef(cls);
+        return -1;
+    }
+    env->DeleteLocalRef(cls);
+    mSize = -1;
+    return 0;
+}
+
+int JavaDataSource::Read(void* buffer, int& length) {
+    JniAttachment attachment;
+    JNIEnv* env = attachment.env();
+    if (!env) {
+        fprintf(stderr, "Retrieving Java Env failed\n");
+        return -1;
+    }
+    if (!mMIdRead || length < 0) return -1;  // not open
+    int wanted = length;
+    LocalRef<jbyteArray> array(env, env->NewByteArray(wanted));
+    jint count = array ? env->CallIntMethod(mDsGlobalRef, mMIdRead, array.get()) : 0;
+    // A count outside the array is as broken as an exception: nothing is copied.
+    if (threw(env) || !array || count < -1 || count > wanted) {
+        fprintf(stderr, "JavaDataSource read error\n");
+        return -2;
+    }
+    if (count == -1) {
+        length = 0;
+        return 0;
+    }
+    std::memset(buffer, 0, static_cast<size_t>(wanted));
+    jbyte* bytes = env->GetByteArrayElements(array.get(), nullptr);
+    if (!bytes) {
+        threw(env);
+        fprintf(stderr, "JavaDataSource read error\n");
+        return -2;
+    }
+    std::memcpy(buffer, bytes, static_cast<size_t>(count));
+    env->ReleaseByteArrayElements(array.get(), bytes, JNI_ABORT);
+    length = count;
+    if (attachment.attachedHere()) fprintf(stderr, "DetachCurrentThread called\n");
+    return 0;
+}
+
+int JavaDataSource::Seek(std::int64_t position) {
+    JniAttachment attachment;
+    JNIEnv* env = attachment.env();
+    if (!env) {
+        fprintf(stderr, "Retrieving Java Env failed\n");
+        return -1;
+    }
+    if (!mMIdSeek) return -1;
+    jlong reached = env->CallLongMethod(mDsGlobalRef, mMIdSeek, static_cast<jlong>(position));
+    if (threw(env) || reached != position) {
+        fprintf(stderr, "JavaDataSource seek error\n");
+        return -1;
+    }
+    if (attachment.attachedHere()) fprintf(stderr, "DettachCurrentThread called\n");
+    return 0;
+}
+
+int JavaDataSource::Tell(std::int64_t& position) {
+    JniAttachment attachment;
+    JNIEnv* env = attachment.env();
+    if (!env) {
+        fprintf(stderr, "Retrieving Java Env failed\n");
+        return -1;
+    }
+    if (!mMIdTell) return -1;
+    jlong answer = env->CallLongMethod(mDsGlobalRef, mMIdTell);
+    if (threw(env)) {
+        fprintf(stderr, "JavaDataSource tell error\n");
+        position = 0;
+        return -1;
+    }
+    position = answer;
+    if (attachment.attachedHere()) fprintf(stderr, "DettachCurrentThread called\n");
+    return 0;
+}
+
+int JavaDataSource::Size(std::int64_t& size) {
+    JniAttachment attachment;
+    JNIEnv* env = attachment.env();
+    if (!env) {
+        fprintf(stderr, "Retrieving Java Env failed\n");
+        return -1;
+    }
+    if (mSize >= 0) {
+        size = mSize;
+        return 0;
+    }
+    if (!mMIdSize) return -1;
+    jlong answer = env->CallLongMethod(mDsGlobalRef, mMIdSize);
+    if (threw(env)) {
+        fprintf(stderr, "JavaDataSource size error\n");
+        size = 0;
+        return -1;
+    }
+    size = mSize = answer;
+    if (attachment.attachedHere()) fprintf(stderr, "DettachCurrentThread called\n");
+    return 0;
+}
+
+void JavaDataSource::Close() {
+    JniAttachment attachment;
+    JNIEnv* env = attachment.env();
+    if (!env) {
+        fprintf(stderr, "Retrieving Java Env failed\n");
+        return;
+    }
+    if (mMIdClose) {
+        env->CallVoidMethod(mDsGlobalRef, mMIdClose);
+        // Its outcome does not matter, but no further JNI call may see it pending.
+        if (env->ExceptionCheck()) {
+            env->ExceptionDescribe();
+            env->ExceptionClear();
+        }
+    }
+    mSize = -1;
+    if (attachment.attachedHere()) fprintf(stderr, "DettachCurrentThread called\n");
+}

@@ -1,0 +1,68 @@
+#pragma once
+// FFmpeg behind the audio services: owners for its objects, the codec <-> format-ID map
+// and its errors as four-character statuses. Only platform/audio includes this.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/intreadwrite.h>
+#include <libswresample/swresample.h>
+}
+
+#include <memory>
+
+#include "audio/AudioTypes.h"
+
+namespace ffmpeg {
+
+struct FormatContextDeleter {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrContextDeleter {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+// An AVIOContext and the buffer it reads into (which libavformat may reallocate).
+struct IOContextDeleter {
+    void operator()(AVIOContext* io) const {
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using Resampler = std::unique_ptr<SwrContext, SwrContextDeleter>;
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using IOContext = std::unique_ptr<AVIOContext, IOContextDeleter>;
+
+// The format ID a codec's stream is described with; 0 when it has none.
+AudioFormatID formatIdOf(AVCodecID codec);
+
+// The decoder for a compressed format ID; AV_CODEC_ID_NONE when there is none.
+AVCodecID codecIdOf(AudioFormatID format);
+
+// True for the raw PCM codecs a linear-PCM description can say.
+bool isLinearPcm(AVCodecID codec);
+
+// The linear-PCM flags (float, big-endian, signed, packed) of a raw PCM codec.
+AudioFormatFlags pcmFlagsOf(AVCodecID codec);
+
+// The PCM codec that reads samples laid out as a linear-PCM description says, or
+// AV_CODEC_ID_NONE when no codec reads that layout.
+AVCodecID pcmCodecFor(const AudioStreamBasicDescription& d);
+
+// An FFmpeg error as the status the services report: its four characters when it is a
+// tag, else the given fallback. Read failures of the callbacks keep their own status.
+OSStatus statusOf(int averror, OSStatus fallback);
+
+}  // namespace ffmpeg

@@ -1,0 +1,421 @@
+// The audio-file service and the converter together, on files the ffmpeg command
+// makes, against the PCM that command decodes from the same file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/AudioConverter.h"
+#include "audio/AudioFile.h"
+#include "audio/AudioFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Memory {
+    Bytes bytes;
+    int reads = 0;
+};
+
+OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, UInt32* actual) {
+    auto& m = *static_cast<Memory*>(client);
+    ++m.reads;
+    SInt64 size = static_cast<SInt64>(m.bytes.size());
+    UInt32 n = position >= size ? 0 : static_cast<UInt32>(std::min<SInt64>(count, size - position));
+    if (n) std::memcpy(buffer, m.bytes.data() + position, n);
+    *actual = n;
+    return noErr;
+}
+
+SInt64 sizeOfMemory(void* client) {
+    return static_cast<SInt64>(static_cast<Memory*>(client)->bytes.size());
+}
+
+OSStatus failingRead(void*, SInt64, UInt32, void*, UInt32* actual) {
+    *actual = 0;
+    return -3;
+}
+
+Bytes slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+class Fixtures {
+public:
+    static const fs::path& dir() {
+        static Fixtures f;
+        return f.dir_;
+    }
+
+private:
+    Fixtures() {
+        char tmpl[] = "/tmp/audiodecode-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    ~Fixtures() { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+// Makes a 2-second fixture with ffmpeg; the signal has two different channels.
+fs::path make(const std::string& name, const std::string& options, int channels = 2) {
+    fs::path file = Fixtures::dir() / name;
+    if (fs::exists(file)) return file;
+    std::string source =
+        channels == 1
+            ? "aevalsrc='0.6*sin(440*2*PI*t)':d=2:s=44100"
+            : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)':d=2:s=44100";
+    std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
+                          " '" + file.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return file;
+}
+
+Bytes ffmpegPcm(const fs::path& file) {
+    std::string pcm = run("ffmpeg -nostdin -v error -i '" + file.string() + "' -f s16le -");
+    return Bytes(pcm.begin(), pcm.end());
+}
+
+struct ReadState {
+    AudioFileID file;
+    SInt64 next = 0;
+    Bytes buffer = Bytes(32768);
+    std::vector<AudioStreamPacketDescription> descriptions;
+    UInt32 maxPacket = 0;
+};
+
+OSStatus feed(AudioConverterRef, UInt32* packets, AudioBufferList* data,
+              AudioStreamPacketDescription** descriptions, void* user) {
+    auto& s = *static_cast<ReadState*>(user);
+    *packets = std::min<UInt32>(*packets, 32768 / s.maxPacket);
+    s.descriptions.resize(*packets);
+    UInt32 bytes = 0;
+    OSStatus status =
+        AudioFileReadPackets(s.file, false, &bytes, descriptions ? s.descriptions.data() : nullptr,
+                             s.next, packets, s.buffer.data());
+    if (status != noErr && status != kAudioFileEndOfFileError) return status;
+    s.next += *packets;
+    if (descriptions) *descriptions = s.descriptions.data();
+    data->mBuffers[0].mData = s.buffer.data();
+    data->mBuffers[0].mDataByteSize = bytes;
+    return noErr;
+}
+
+struct Decoded {
+    AudioStreamBasicDescription source{};
+    UInt64 packets = 0;
+    Bytes pcm;
+};
+
+template <typename T>
+OSStatus get(AudioFileID file, AudioFilePropertyID id, T& value) {
+    UInt32 size = sizeof value;
+    return AudioFileGetProperty(file, id, &size, &value);
+}
+
+// A file and a converter to 16-bit PCM of its rate and channels, configured with its cookie.
+struct Session {
+    Decoded d;
+    ReadState state;
+    AudioStreamBasicDescription out{};
+    AudioConverterRef converter = nullptr;
+
+    explicit Session(Memory& memory) {
+        EXPECT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &state.file),
+                  noErr);
+        if (!state.file) return;
+        AudioFileID file = state.file;
+        EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
+        out.mSampleRate = d.source.mSampleRate;
+        out.mChannelsPerFrame = d.source.mChannelsPerFrame;
+        out.mFormatID = kAudioFormatLinearPCM;
+        out.mBitsPerChannel = 16;
+        UInt32 size = sizeof out;
+        AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &out);
+        EXPECT_EQ(AudioConverterNew(&d.source, &out, &converter), noErr);
+        UInt32 cookieSize = 0;
+        EXPECT_EQ(
+            AudioFileGetPropertyInfo(file, kAudioFilePropertyMagicCookieData, &cookieSize, nullptr),
+            noErr);
+        Bytes cookie(cookieSize);
+        EXPECT_EQ(AudioFileGetProperty(file, kAudioFilePropertyMagicCookieData, &cookieSize,
+                                       cookie.data()),
+                  noErr);
+        EXPECT_EQ(AudioConverterSetProperty(converter, kAudioConverterDecompressionMagicCookie,
+                                            cookieSize, cookie.data()),
+                  noErr);
+    }
+    ~Session() {
+        if (converter) AudioConverterDispose(converter);
+        if (state.file) AudioFileClose(state.file);
+    }
+
+    // Fills until the end, or until `blocks` blocks are made.
+    Bytes fill(int blocks = -1) {
+        Bytes pcm;
+        Bytes block(32768);
+        for (int i = 0; converter && i != blocks; ++i) {
+            AudioBufferList list{1, {{out.mChannelsPerFrame, 32768, block.data()}}};
+            UInt32 packets = 32768 / out.mBytesPerPacket;
+            OSStatus status =
+                AudioConverterFillComplexBuffer(converter, feed, &state, &packets, &list, nullptr);
+            EXPECT_EQ(status, noErr);
+            if (status != noErr || packets == 0) break;
+            pcm.insert(pcm.end(), block.begin(), block.begin() + list.mBuffers[0].mDataByteSize);
+        }
+        return pcm;
+    }
+};
+
+Decoded decode(Memory& memory) {
+    Session session(memory);
+    session.d.pcm = session.fill();
+    return session.d;
+}
+
+struct Case {
+    const char* name;
+    const char* options;
+    AudioFormatID format;
+    int channels;
+    double rate;
+    UInt64 packets;  // expected packet count (0: check by ffprobe)
+};
+
+class Formats : public ::testing::TestWithParam<Case> {};
+
+int largestDifference(const Bytes& a, const Bytes& b) {
+    int worst = 0;
+    size_t n = std::min(a.size(), b.size()) / 2;
+    for (size_t i = 0; i < n; ++i) {
+        int16_t x, y;
+        std::memcpy(&x, &a[2 * i], 2);
+        std::memcpy(&y, &b[2 * i], 2);
+        worst = std::max(worst, std::abs(x - y));
+    }
+    return worst;
+}
+
+TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
+    const Case& c = GetParam();
+    fs::path file = make(c.name, c.options, c.channels);
+    Memory memory{slurp(file)};
+    Decoded d = decode(memory);
+    Bytes expected = ffmpegPcm(file);
+    EXPECT_EQ(d.source.mFormatID, c.format);
+    EXPECT_EQ(d.source.mSampleRate, c.rate);
+    EXPECT_EQ(d.source.mChannelsPerFrame, UInt32(c.channels));
+    ASSERT_EQ(d.pcm.size(), expected.size());
+    // The same libraries with the same sample conversion: equal, lossy formats too.
+    EXPECT_EQ(largestDifference(d.pcm, expected), 0);
+    EXPECT_TRUE(d.pcm == expected);
+    if (c.format == kAudioFormatLinearPCM) {
+        EXPECT_EQ(d.packets, c.packets);  // one frame per packet
+    } else {
+        std::string probed =
+            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+                "stream=nb_read_packets -of csv=p=0 '" +
+                file.string() + "'");
+        EXPECT_EQ(d.packets, std::stoull(probed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioFile, Formats,
+    ::testing::Values(
+        Case{"s16.wav", "-c:a pcm_s16le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"s24mono.wav", "-c:a pcm_s24le", kAudioFormatLinearPCM, 1, 44100, 88200},
+        Case{"u8.wav", "-c:a pcm_u8", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"f32.wav", "-c:a pcm_f32le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"be.aiff", "-c:a pcm_s16be", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"sowt.aifc", "-f aiff -c:a pcm_s16le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"pcm.caf", "-c:a pcm_s16le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"fl32.aifc", "-f aiff -c:a pcm_f32be", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"s8.aiff", "-c:a pcm_s8", kAudioFormatLinearPCM, 1, 44100, 88200},
+        Case{"f64.caf", "-c:a pcm_f64le", kAudioFormatLinearPCM, 2, 44100, 88200},
+        Case{"lame.mp3", "-c:a libmp3lame -b:a 128k", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"aac.m4a", "-c:a aac -b:a 128k", kAudioFormatMPEG4AAC, 2, 44100, 0},
+        Case{"aac.aac", "-c:a aac -b:a 128k -f adts", kAudioFormatMPEG4AAC, 2, 44100, 0},
+        Case{"alac.m4a", "-c:a alac", kAudioFormatAppleLossless, 2, 44100, 0},
+        Case{"alac.caf", "-c:a alac", kAudioFormatAppleLossless, 2, 44100, 0},
+        Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
+        Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
+        Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
+        Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) {
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return n;
+    });
+
+TEST(AudioFile, DescriptionsAreFilledAsCallersExpect) {
+    struct {
+        const char* name;
+        const char* options;
+        int channels;
+        AudioStreamBasicDescription expected;
+    } cases[] = {
+        {"s16.wav", "-c:a pcm_s16le", 2, {44100, kAudioFormatLinearPCM, 12, 4, 1, 4, 2, 16, 0}},
+        {"s24mono.wav", "-c:a pcm_s24le", 1, {44100, kAudioFormatLinearPCM, 12, 3, 1, 3, 1, 24, 0}},
+        {"u8.wav", "-c:a pcm_u8", 2, {44100, kAudioFormatLinearPCM, 8, 2, 1, 2, 2, 8, 0}},
+        {"f32.wav", "-c:a pcm_f32le", 2, {44100, kAudioFormatLinearPCM, 9, 8, 1, 8, 2, 32, 0}},
+        {"be.aiff", "-c:a pcm_s16be", 2, {44100, kAudioFormatLinearPCM, 14, 4, 1, 4, 2, 16, 0}},
+        {"lame.mp3",
+         "-c:a libmp3lame -b:a 128k",
+         2,
+         {44100, kAudioFormatMPEGLayer3, 0, 0, 1152, 0, 2, 0, 0}},
+        {"aac.m4a", "-c:a aac -b:a 128k", 2, {44100, kAudioFormatMPEG4AAC, 0, 0, 1024, 0, 2, 0, 0}},
+        {"alac.m4a", "-c:a alac", 2, {44100, kAudioFormatAppleLossless, 0, 0, 4096, 0, 2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Memory memory{slurp(make(c.name, c.options, c.channels))};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        AudioStreamBasicDescription d{};
+        EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d), noErr);
+        EXPECT_EQ(std::memcmp(&d, &c.expected, sizeof d), 0)
+            << c.name << ": flags " << d.mFormatFlags << " bytes/packet " << d.mBytesPerPacket
+            << " frames/packet " << d.mFramesPerPacket << " bits " << d.mBitsPerChannel;
+        AudioFileClose(file);
+    }
+}
+
+TEST(AudioConverter, AResetStartsOverFromTheGivenPacket) {
+    for (const char* name : {"aac.m4a", "lame.mp3", "s16.wav"}) {
+        std::string options = std::string(name) == "aac.m4a"    ? "-c:a aac"
+                              : std::string(name) == "lame.mp3" ? "-c:a libmp3lame"
+                                                                : "-c:a pcm_s16le";
+        fs::path file = make(name, options);
+        Memory memory{slurp(file)};
+        Session session(memory);
+        Bytes start = session.fill(3);
+        ASSERT_EQ(start.size(), 3u * 32768);
+        ASSERT_EQ(AudioConverterReset(session.converter), noErr);
+        SInt64 first = 0;
+        ASSERT_EQ(
+            AudioConverterSetProperty(session.converter, kAudioConverterPropertyNextInputPacket,
+                                      sizeof first, &first),
+            noErr);
+        session.state.next = 0;
+        Bytes again = session.fill();
+        Bytes expected = ffmpegPcm(file);
+        EXPECT_EQ(again.size(), expected.size()) << name;
+        EXPECT_EQ(largestDifference(again, expected), 0) << name;
+        EXPECT_TRUE(again == expected) << name;
+        // At the end, a reset makes it ready for more input again.
+        ASSERT_EQ(AudioConverterReset(session.converter), noErr);
+        session.state.next = 0;
+        EXPECT_EQ(session.fill(1).size(), 32768u) << name;
+    }
+}
+
+TEST(AudioFile, NotAudioIsRefusedWithAStatusThatSaysSo) {
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += "this is a plain text file, not audio\n";
+    Bytes random(3000);
+    srand(7);
+    for (auto& b : random) b = static_cast<std::uint8_t>(rand());
+    Bytes m4a = slurp(make("aac.m4a", "-c:a aac -b:a 128k"));
+    m4a.resize(m4a.size() / 2);  // the index sits at the end, so this cuts it off
+    struct {
+        Bytes bytes;
+        OSStatus status;
+    } cases[] = {{Bytes(words.begin(), words.end()), kAudioFileUnsupportedFileTypeError},
+                 {random, kAudioFileUnsupportedFileTypeError},
+                 {Bytes(), kAudioFileUnsupportedFileTypeError},
+                 {m4a, kAudioFileInvalidFileError}};
+    for (auto& c : cases) {
+        Memory memory{c.bytes};
+        AudioFileID file = reinterpret_cast<AudioFileID>(1);
+        EXPECT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  c.status);
+        EXPECT_EQ(file, nullptr);
+    }
+}
+
+TEST(AudioFile, AFailingReadCallbackStatusComesBack) {
+    Memory none;
+    AudioFileID file = nullptr;
+    EXPECT_EQ(
+        AudioFileOpenWithCallbacks(&none, failingRead, nullptr, sizeOfMemory, nullptr, 0, &file),
+        -3);
+    EXPECT_EQ(file, nullptr);
+}
+
+TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
+    Memory memory{slurp(make("s16.wav", "-c:a pcm_s16le"))};
+    Bytes expected = ffmpegPcm(Fixtures::dir() / "s16.wav");
+    AudioFileID file = nullptr;
+    ASSERT_EQ(
+        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
+        noErr);
+    Bytes out(400);
+    UInt32 packets = 100, bytes = 0;
+    EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 1000, &packets, out.data()),
+              noErr);
+    EXPECT_EQ(bytes, 400u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4000));
+    packets = 100;
+    EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 88150, &packets, out.data()),
+              kAudioFileEndOfFileError);
+    EXPECT_EQ(packets, 50u);
+    EXPECT_EQ(bytes, 200u);
+    AudioFileClose(file);
+}
+
+TEST(AudioFile, CompressedPacketsReadBackwardsAsForwards) {
+    Memory memory{slurp(make("aac.m4a", "-c:a aac -b:a 128k"))};
+    AudioFileID file = nullptr;
+    ASSERT_EQ(
+        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
+        noErr);
+    UInt32 max = 0;
+    ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
+    auto readAt = [&](SInt64 start) {
+        Bytes out(size_t(max) * 3);
+        AudioStreamPacketDescription d[3];
+        UInt32 packets = 3, bytes = 0;
+        EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, d, start, &packets, out.data()), noErr);
+        EXPECT_EQ(packets, 3u);
+        EXPECT_EQ(d[1].mStartOffset, SInt64(d[0].mDataByteSize));
+        out.resize(bytes);
+        return out;
+    };
+    Bytes later = readAt(20);
+    Bytes first = readAt(0);
+    EXPECT_NE(first, later);
+    EXPECT_EQ(readAt(20), later);
+    AudioFileClose(file);
+}
+
+}  // namespace
