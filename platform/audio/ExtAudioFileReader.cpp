@@ -1,13 +1,8 @@
 #include "audio/ExtAudioFileReader.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "audio/AudioFile.h"
-
-extern "C" {
-#include <libavutil/opt.h>
-}
 
 namespace extaudio {
 
@@ -30,7 +25,7 @@ OSStatus ExtAudioFileReader::open(const std::string& path,
                                   std::unique_ptr<ExtAudioFileReader>& out) {
     std::unique_ptr<ExtAudioFileReader> file(new ExtAudioFileReader());
     AVFormatContext* container = nullptr;
-    int error = avformat_open_input(&container, path.c_str(), nullptr, nullptr);
+    int error = avformat_open_input(&container, fileUrl(path).c_str(), nullptr, nullptr);
     if (error < 0) {
         return error == AVERROR_INVALIDDATA ? kAudioFileUnsupportedFileTypeError
                                             : statusFromAv(error);

@@ -129,7 +129,7 @@ OSStatus ExtAudioFileWriter::create(const std::string& path, AudioFileTypeID typ
         encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     // The file exists, empty, from here on.
-    int error = avio_open(&container->pb, path.c_str(), AVIO_FLAG_WRITE);
+    int error = avio_open(&container->pb, fileUrl(path).c_str(), AVIO_FLAG_WRITE);
     if (error < 0) return statusFromAv(error);
     if (format.mFormatID == kAudioFormatLinearPCM) {
         file->mClientFormat = format;

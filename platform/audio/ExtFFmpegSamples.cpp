@@ -147,6 +147,10 @@ OSStatus statusFromAv(int error) {
     return ffmpeg::statusOf(error, kAudioFileUnspecifiedError);
 }
 
+std::string fileUrl(const std::string& path) {
+    return "file:" + path;
+}
+
 AVChannelLayout defaultLayout(int channels) {
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "audio/AudioTypes.h"
 #include "audio/ExtFFmpegPtr.h"
@@ -36,6 +37,10 @@ std::optional<AudioStreamBasicDescription> describeStream(const AVCodecParameter
 
 // A status for an FFmpeg error code.
 OSStatus statusFromAv(int error);
+
+// A path as FFmpeg must see it: always a local file, never a protocol ("pipe:", "concat:",
+// "http:") that a name happening to start like one would select.
+std::string fileUrl(const std::string& path);
 
 // The usual layout for a channel count.
 AVChannelLayout defaultLayout(int channels);

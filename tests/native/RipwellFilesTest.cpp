@@ -87,6 +87,19 @@ TEST_F(RipwellFiles, OpenRefusesWhatIsNotAudio) {
     EXPECT_EQ(nullptr, file);
 }
 
+TEST_F(RipwellFiles, NamesThatLookLikeProtocolsAreFiles) {
+    std::string tone = Tone("tone.wav", 44100, 0.1);
+    fs::path previous = fs::current_path();
+    fs::current_path(mDir);
+    fs::rename(tone, mDir / "concat:tone.wav");  // as a protocol it would read "tone.wav"
+    FSRef ref;
+    ASSERT_EQ(noErr, FSPathMakeRef("concat:tone.wav", &ref, nullptr));
+    ExtAudioFileRef file = nullptr;
+    EXPECT_EQ(noErr, ExtAudioFileOpen(&ref, &file));
+    if (file) ExtAudioFileDispose(file);
+    fs::current_path(previous);
+}
+
 TEST_F(RipwellFiles, ReadingResamplesToTheClientRate) {
     std::string path = Tone("48k.wav", 48000, 1.0);
     FSRef ref;
