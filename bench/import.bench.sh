@@ -27,21 +27,30 @@ import() {  # code source dest
         com.vmq.melotrax.pc.demo.DemoHost import --format "$1" --dest "$3" "$2"
 }
 
+# The faster of two runs, so a burst of load from elsewhere on the machine does not
+# decide a figure.
+best_of_two() {
+    local first second
+    read -r first _ < <("$@")
+    read -r second _ < <("$@")
+    awk -v a="$first" -v b="$second" 'BEGIN { print (a < b ? a : b) }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "making fixtures (10 and 70 minutes)"
 make_track ten 10
 make_track seventy 70
 
-echo "encoding 10 minutes (seconds; ratio = ours / ffmpeg, goal <= 1.0)"
+echo "encoding 10 minutes (seconds, best of two; ratio = ours / ffmpeg, goal <= 1.0)"
 printf "  %-6s %-28s %8s %8s %6s\n" code peer ours ffmpeg ratio
 for code in 12 52 76; do
     case $code in
         12) peer=(-c:a pcm_s16be "$work/peer.aiff") ; label="-c:a pcm_s16be OUT.aiff" ;;
         *) peer=(-c:a aac -b:a 128k "$work/peer.m4a") ; label="-c:a aac -b:a 128k OUT.m4a" ;;
     esac
-    read -r ours _ < <(import "$code" "$work/ten.aiff" "$work/out$code")
-    read -r theirs _ < <(measure ffmpeg -nostdin -loglevel error -y -i "$work/ten.aiff" "${peer[@]}")
+    ours=$(best_of_two import "$code" "$work/ten.aiff" "$work/out$code")
+    theirs=$(best_of_two measure ffmpeg -nostdin -loglevel error -y -i "$work/ten.aiff" "${peer[@]}")
     printf "  %-6s %-28s %8s %8s %6s\n" "$code" "$label" "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
 done
 echo "  (ours is the whole demo process: JVM start, job, exit)"
