@@ -16,14 +16,14 @@ struct TrackInfoMethods {
         getCoverMimeType, getGnTagId, getGnExtendedDataId, getID3Header;
 };
 
-struct MethodSpec {
+struct MethodEntry {
     jmethodID TrackInfoMethods::*slot;
     const char* name;
     const char* signature;
 };
 
 constexpr const char* kString = "()Ljava/lang/String;";
-constexpr MethodSpec kMethods[] = {
+constexpr MethodEntry kMethods[] = {
     {&TrackInfoMethods::getIndex, "getIndex", "()I"},
     {&TrackInfoMethods::getArtist, "getArtist", kString},
     {&TrackInfoMethods::getTitle, "getTitle", kString},
@@ -44,12 +44,12 @@ int LookUpMethods(JNIEnv* env, TrackInfoMethods& methods) {
         std::fprintf(stderr, "*** ERROR *** class %s not found\n", kTrackInfoClass);
         return -1;
     }
-    for (const MethodSpec& spec : kMethods) {
-        methods.*spec.slot = env->GetMethodID(trackInfoClass.get(), spec.name, spec.signature);
-        if (!(methods.*spec.slot)) {
+    for (const MethodEntry& entry : kMethods) {
+        methods.*entry.slot = env->GetMethodID(trackInfoClass.get(), entry.name, entry.signature);
+        if (!(methods.*entry.slot)) {
             env->ExceptionClear();
             std::fprintf(stderr, "*** ERROR *** %s has no method %s%s\n", kTrackInfoClass,
-                         spec.name, spec.signature);
+                         entry.name, entry.signature);
             return -2;
         }
     }

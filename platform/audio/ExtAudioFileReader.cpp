@@ -71,12 +71,23 @@ OSStatus ExtAudioFileReader::prepareConversion() {
                                     decoder.sample_fmt, decoder.sample_rate, 0, nullptr);
     mResampler.reset(resampler);
     if (error < 0 || (error = swr_init(resampler)) < 0) return kExtAudioFileError_InvalidDataFormat;
+    // Decoded samples already in the client's layout skip the converter's copy.
+    mPassThrough = decoder.sample_fmt == mClient->format && decoder.sample_rate == mClient->rate &&
+                   decoder.ch_layout.nb_channels == static_cast<int>(mClient->channels);
     mQueue.reset(av_audio_fifo_alloc(mClient->format, static_cast<int>(mClient->channels), 4096));
     return mQueue ? noErr : statusFromAv(AVERROR(ENOMEM));
 }
 
 OSStatus ExtAudioFileReader::convertIntoQueue(const AVFrame* frame) {
     int inFrames = frame ? frame->nb_samples : 0;
+    if (mPassThrough) {
+        if (inFrames > 0 &&
+            av_audio_fifo_write(mQueue.get(), reinterpret_cast<void**>(frame->extended_data),
+                                inFrames) < inFrames) {
+            return statusFromAv(AVERROR(ENOMEM));
+        }
+        return noErr;
+    }
     int room = swr_get_out_samples(mResampler.get(), inFrames);
     if (room <= 0) return noErr;
     std::size_t bytes = static_cast<std::size_t>(room) * mClient->channels *

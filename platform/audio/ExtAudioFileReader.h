@@ -38,6 +38,7 @@ private:
     int mStream = -1;
     SInt64 mLengthFrames = 0;
     SInt64 mFramesDelivered = 0;  // client frames
+    bool mPassThrough = false;    // decoded samples go to the queue unconverted
     bool mDecoderDrained = false;
     bool mResamplerFlushed = false;
 };

@@ -261,12 +261,15 @@ OSStatus ExtAudioFileWriter::prepareResampler() {
                             mEncoder->sample_rate, &in, mClient->format, mClient->rate, 0, nullptr);
     mResampler.reset(resampler);
     if (error < 0 || swr_init(resampler) < 0) return kExtAudioFileError_InvalidDataFormat;
+    // Client samples already in the encoder's layout skip the converter's copy.
+    mPassThrough = mClient->format == mEncoder->sample_fmt &&
+                   mClient->rate == mEncoder->sample_rate &&
+                   static_cast<int>(mClient->channels) == mEncoder->ch_layout.nb_channels;
     mQueue.reset(av_audio_fifo_alloc(mEncoder->sample_fmt, mEncoder->ch_layout.nb_channels, 4096));
     return mQueue ? noErr : statusFromAv(AVERROR(ENOMEM));
 }
 
 OSStatus ExtAudioFileWriter::start() {
-    if (!mClient) return kExtAudioFileError_NonPCMClientFormat;
     mStarted = true;
     if (mBitRate > 0) mEncoder->bit_rate = mBitRate;
     int error = avcodec_open2(mEncoder.get(), mEncoder->codec, nullptr);
@@ -278,10 +281,17 @@ OSStatus ExtAudioFileWriter::start() {
     if (status != noErr) return status;
     if ((error = avformat_write_header(mContainer.get(), nullptr)) < 0) return statusFromAv(error);
     if (mCoverStream && (status = writeCover()) != noErr) return status;
-    return prepareResampler();
+    // A file finished without a frame written may never have had a client format.
+    return mClient ? prepareResampler() : noErr;
 }
 
 OSStatus ExtAudioFileWriter::resampleIntoQueue(const std::uint8_t* native, int frames) {
+    if (mPassThrough) {
+        void* planes[] = {const_cast<std::uint8_t*>(native)};
+        if (native && frames > 0 && av_audio_fifo_write(mQueue.get(), planes, frames) < frames)
+            return statusFromAv(AVERROR(ENOMEM));
+        return noErr;
+    }
     int room = swr_get_out_samples(mResampler.get(), frames);
     if (room <= 0) return noErr;
     mResampled.reserve(mEncoder->sample_fmt, mEncoder->ch_layout.nb_channels, room);
@@ -362,8 +372,8 @@ OSStatus ExtAudioFileWriter::write(UInt32 frames, const AudioBufferList* data) {
 OSStatus ExtAudioFileWriter::finish() {
     if (mFailure != noErr) return mFailure;
     OSStatus status = mStarted ? noErr : start();
-    if (status == noErr) status = resampleIntoQueue(nullptr, 0);
-    if (status == noErr) status = encodeQueued(true);
+    if (status == noErr && mResampler) status = resampleIntoQueue(nullptr, 0);
+    if (status == noErr && mQueue) status = encodeQueued(true);
     if (status == noErr) status = encode(nullptr);
     if (status == noErr) {
         int error = av_write_trailer(mContainer.get());

@@ -79,6 +79,7 @@ private:
     SInt64 mNextPts = 0;
     OSStatus mFailure = noErr;  // sticky: the file cannot be completed after it
     bool mStarted = false;
+    bool mPassThrough = false;  // client samples go to the queue unconverted
 };
 
 }  // namespace extaudio
