@@ -53,7 +53,9 @@ for code in 12 52 76; do
     theirs=$(best_of_two measure ffmpeg -nostdin -loglevel error -y -i "$work/ten.aiff" "${peer[@]}")
     printf "  %-6s %-28s %8s %8s %6s\n" "$code" "$label" "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
 done
-echo "  (ours is the whole demo process: JVM start, job, exit)"
+startup=$(best_of_two measure java -Djava.library.path="$build/lib" -cp "$build/java/host.jar" \
+    com.vmq.melotrax.pc.demo.DemoHost)
+echo "  (ours is the whole demo process; its JVM start and library loading alone take ${startup} s)"
 
 echo "peak memory of the importing JVM, code 76 (max RSS kB; goal: flat)"
 read -r _ ten_rss < <(import 76 "$work/ten.aiff" "$work/mem10")
