@@ -61,6 +61,23 @@ std::uint32_t AFConvertTool::Parse4CharCode(const char* text, const char* label)
 
 int AFConvertTool::EncodeFile(const char* sourcePath, const char* destPath,
                               const encoderConfig_s& config) {
+    try {
+        if (!Prepare(sourcePath, destPath, config)) return -5;
+        mConverter->ConvertFile(*mParams);
+        Success();
+        return 0;
+    } catch (const CAXException& error) {
+        std::fprintf(stderr, "Error: %s (%s)\n", error.Operation(),
+                     CAXException::FormatError(error.Error()).c_str());
+        return error.Error();
+    } catch (...) {
+        std::fprintf(stderr, "An unknown error occurred\n");
+        return 1;
+    }
+}
+
+bool AFConvertTool::Prepare(const char* sourcePath, const char* destPath,
+                            const encoderConfig_s& config) {
     mParams = std::make_unique<CAAudioFileConverter::ConversionParameters>();
     mConverter = std::make_unique<CAQXAudioFileConverter>(mController, mTrackPosition);
     CAXException::SetWarningHandler(Warning);
@@ -72,23 +89,11 @@ int AFConvertTool::EncodeFile(const char* sourcePath, const char* destPath,
     params.output.filePath = ripwell::StandardUtf8(destPath);
     params.output.bitRate = config.bitrate;
     params.output.fileType = Parse4CharCode(config.fileType, "destFileType");
-    if (!ParseStreamDescription(config.dataFormat, params.output.dataFormat)) return -5;
+    if (!ParseStreamDescription(config.dataFormat, params.output.dataFormat)) return false;
     mDestPath = *params.output.filePath;
     mIsAdts = params.output.fileType == kAudioFileAAC_ADTSType;
     if (mTracks) mConverter->SetTrackInfo(mTracks->GetTrack(mTrackPosition));
-
-    try {
-        mConverter->ConvertFile(params);
-        Success();
-        return 0;
-    } catch (const CAXException& error) {
-        std::fprintf(stderr, "Error: %s (%s)\n", error.Operation(),
-                     CAXException::FormatError(error.Error()).c_str());
-        return error.Error();
-    } catch (...) {
-        std::fprintf(stderr, "An unknown error occurred\n");
-        return 1;
-    }
+    return true;
 }
 
 void AFConvertTool::Success() {

@@ -26,6 +26,8 @@ public:
     static std::uint32_t Parse4CharCode(const char* text, const char* label);
 
 private:
+    // The converter and its parameters for one track; false for an unparsable data format.
+    bool Prepare(const char* sourcePath, const char* destPath, const encoderConfig_s& config);
     void PrependId3Header();
 
     std::unique_ptr<CAQXAudioFileConverter> mConverter;

@@ -61,10 +61,11 @@ std::optional<ClientSamples> clientSamplesFor(const AudioStreamBasicDescription&
 static void swapSamples(const std::uint8_t* from, std::uint8_t* to, UInt32 bytes,
                         std::size_t samples) {
     if (bytes == 2) {
-        for (std::size_t i = 0; i < samples; ++i, from += 2, to += 2) {
-            std::uint8_t first = from[0];
-            to[0] = from[1];
-            to[1] = first;
+        for (std::size_t i = 0; i < samples; ++i) {
+            std::uint16_t sample;
+            std::memcpy(&sample, from + 2 * i, 2);
+            sample = __builtin_bswap16(sample);
+            std::memcpy(to + 2 * i, &sample, 2);
         }
         return;
     }
