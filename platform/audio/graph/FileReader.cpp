@@ -19,7 +19,7 @@ UInt32 PacketsPerRead(const AudioStreamBasicDescription& format) {
 }
 
 size_t RingFrames(double rate) {
-    return std::max<size_t>(16384, size_t(rate * 0.75));
+    return std::max<size_t>(16384, size_t(rate * 2.0));
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ namespace platform::audio {
 
 namespace {
 
-// What the stream asks of the server: 100 ms of audio queued, refilled every 20 ms.
+// What the stream asks of the server: 150 ms of audio queued, refilled every 20 ms.
 // Start, pause and seek do not wait for it (a new stream starts as soon as it is
 // filled from the ring); the margin rides out a busy or CPU-throttled machine, where
 // 30 ms underflowed audibly.
-constexpr pa_usec_t kTargetLatency = 100000;
+constexpr pa_usec_t kTargetLatency = 150000;
 constexpr pa_usec_t kRefillPeriod = 20000;
 
 }  // namespace
