@@ -32,7 +32,7 @@ UInt32 framesPerPacketOf(AudioFormatID format) {
         case kAudioFormatMPEGLayer2:
         case kAudioFormatMPEGLayer3:
             return 1152;
-        case kAudioFormatAppleLossless:
+        case kAudioFormatALAC:
             return 4096;
         case kAudioFormatOpus:
             return 960;

@@ -261,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lame.mp3", "-c:a libmp3lame -b:a 128k", kAudioFormatMPEGLayer3, 2, 44100, 0},
         Case{"aac.m4a", "-c:a aac -b:a 128k", kAudioFormatMPEG4AAC, 2, 44100, 0},
         Case{"aac.aac", "-c:a aac -b:a 128k -f adts", kAudioFormatMPEG4AAC, 2, 44100, 0},
-        Case{"alac.m4a", "-c:a alac", kAudioFormatAppleLossless, 2, 44100, 0},
-        Case{"alac.caf", "-c:a alac", kAudioFormatAppleLossless, 2, 44100, 0},
+        Case{"alac.m4a", "-c:a alac", kAudioFormatALAC, 2, 44100, 0},
+        Case{"alac.caf", "-c:a alac", kAudioFormatALAC, 2, 44100, 0},
         Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
         Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
         Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
@@ -292,7 +292,7 @@ TEST(AudioFile, DescriptionsAreFilledAsCallersExpect) {
          2,
          {44100, kAudioFormatMPEGLayer3, 0, 0, 1152, 0, 2, 0, 0}},
         {"aac.m4a", "-c:a aac -b:a 128k", 2, {44100, kAudioFormatMPEG4AAC, 0, 0, 1024, 0, 2, 0, 0}},
-        {"alac.m4a", "-c:a alac", 2, {44100, kAudioFormatAppleLossless, 0, 0, 4096, 0, 2, 0, 0}},
+        {"alac.m4a", "-c:a alac", 2, {44100, kAudioFormatALAC, 0, 0, 4096, 0, 2, 0, 0}},
     };
     for (const auto& c : cases) {
         Memory memory{slurp(make(c.name, c.options, c.channels))};

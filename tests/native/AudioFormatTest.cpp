@@ -41,7 +41,7 @@ TEST(AudioFormat, CompressedFormatsGetTheirPacketLength) {
         UInt32 frames;
     };
     for (Case c : {Case{kAudioFormatMPEG4AAC, 1024}, Case{kAudioFormatMPEGLayer3, 1152},
-                   Case{kAudioFormatAppleLossless, 4096}, Case{kAudioFormatFLAC, 0}}) {
+                   Case{kAudioFormatALAC, 4096}, Case{kAudioFormatFLAC, 0}}) {
         AudioStreamBasicDescription d{};
         d.mFormatID = c.format;
         d.mChannelsPerFrame = 2;

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UI8", true, kAudioFormatLinearPCM, kAudioFormatFlagIsPacked, 8, 1, 0, 1},
         ParseCase{"I16", true, kAudioFormatLinearPCM, kSignedPacked | kAudioFormatFlagsNativeEndian,
                   16, 2, 0, 1},
-        ParseCase{"alac@44100#4096", true, kAudioFormatAppleLossless, 0, 0, 0, 44100, 4096},
+        ParseCase{"alac@44100#4096", true, kAudioFormatALAC, 0, 0, 0, 44100, 4096},
         ParseCase{"aac /2", true, kAudioFormatMPEG4AAC, 2, 0, 0, 0, 0}, ParseCase{"", false},
         ParseCase{"aac", false}, ParseCase{"BEI17", false}, ParseCase{"BEF16", false},
         ParseCase{"aac @", false}, ParseCase{"aac @-5", false}, ParseCase{"BEI16x", false},
