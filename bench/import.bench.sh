@@ -4,6 +4,7 @@
 # usage: import.bench.sh <build-dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,6 +28,12 @@ import() {  # code source dest
         com.vmq.melotrax.pc.demo.DemoHost import --format "$1" --dest "$3" "$2"
 }
 
+# The job alone, timed inside the JVM after a warm-up job; prints "<seconds>".
+job() {  # code source dest
+    rm -rf "$3" && mkdir -p "$3"
+    java -Djava.library.path="$build/lib" -cp "$build/java/host.jar" "$here/ImportBench.java" "$@" 2>/dev/null
+}
+
 # The faster of two runs, so a burst of load from elsewhere on the machine does not
 # decide a figure.
 best_of_two() {
@@ -43,19 +50,22 @@ make_track ten 10
 make_track seventy 70
 
 echo "encoding 10 minutes (seconds, best of two; ratio = ours / ffmpeg, goal <= 1.0)"
-printf "  %-6s %-28s %8s %8s %6s\n" code peer ours ffmpeg ratio
+echo "  job: the import inside the JVM after a warm-up; demo: the whole demo process"
+printf "  %-6s %-28s %8s %8s %8s %9s %10s\n" code peer job demo ffmpeg "job ratio" "demo ratio"
 for code in 12 52 76; do
     case $code in
         12) peer=(-c:a pcm_s16be "$work/peer.aiff") ; label="-c:a pcm_s16be OUT.aiff" ;;
         *) peer=(-c:a aac -b:a 128k "$work/peer.m4a") ; label="-c:a aac -b:a 128k OUT.m4a" ;;
     esac
+    inside=$(best_of_two job "$code" "$work/ten.aiff" "$work/job$code")
     ours=$(best_of_two import "$code" "$work/ten.aiff" "$work/out$code")
     theirs=$(best_of_two measure ffmpeg -nostdin -loglevel error -y -i "$work/ten.aiff" "${peer[@]}")
-    printf "  %-6s %-28s %8s %8s %6s\n" "$code" "$label" "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
+    printf "  %-6s %-28s %8s %8s %8s %9s %10s\n" "$code" "$label" "$inside" "$ours" "$theirs" \
+        "$(ratio "$inside" "$theirs")" "$(ratio "$ours" "$theirs")"
 done
 startup=$(best_of_two measure java -Djava.library.path="$build/lib" -cp "$build/java/host.jar" \
     com.vmq.melotrax.pc.demo.DemoHost)
-echo "  (ours is the whole demo process; its JVM start and library loading alone take ${startup} s)"
+echo "  (the demo's JVM start and library loading alone take ${startup} s)"
 
 echo "peak memory of the importing JVM, code 76 (max RSS kB; goal: flat)"
 read -r _ ten_rss < <(import 76 "$work/ten.aiff" "$work/mem10")
