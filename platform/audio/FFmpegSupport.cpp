@@ -10,10 +10,10 @@ struct CodecFormat {
 };
 
 constexpr CodecFormat kCompressed[] = {
-    {AV_CODEC_ID_AAC, kAudioFormatMPEG4AAC},       {AV_CODEC_ID_MP1, kAudioFormatMPEGLayer1},
-    {AV_CODEC_ID_MP2, kAudioFormatMPEGLayer2},     {AV_CODEC_ID_MP3, kAudioFormatMPEGLayer3},
-    {AV_CODEC_ID_ALAC, kAudioFormatALAC}, {AV_CODEC_ID_FLAC, kAudioFormatFLAC},
-    {AV_CODEC_ID_VORBIS, kAudioFormatVorbis},      {AV_CODEC_ID_OPUS, kAudioFormatOpus},
+    {AV_CODEC_ID_AAC, kAudioFormatMPEG4AAC},   {AV_CODEC_ID_MP1, kAudioFormatMPEGLayer1},
+    {AV_CODEC_ID_MP2, kAudioFormatMPEGLayer2}, {AV_CODEC_ID_MP3, kAudioFormatMPEGLayer3},
+    {AV_CODEC_ID_ALAC, kAudioFormatALAC},      {AV_CODEC_ID_FLAC, kAudioFormatFLAC},
+    {AV_CODEC_ID_VORBIS, kAudioFormatVorbis},  {AV_CODEC_ID_OPUS, kAudioFormatOpus},
 };
 
 struct PcmLayout {
