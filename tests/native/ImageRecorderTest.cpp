@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "DiscTracks.h"
 #include "disc/Burn.h"
 #include "disc/CueSheet.h"
 #include "disc/ImageRecorder.h"
@@ -39,15 +40,6 @@ private:
     std::uint8_t mark_;
     int failAt_;
 };
-
-TrackRef track(std::shared_ptr<TrackProducer> producer, std::int64_t blocks) {
-    TrackRef t = Track::initWithProducer(std::move(producer));
-    platform::Dictionary properties;
-    properties.set(DRTrackLengthKey, platform::Value::integer(blocks));
-    properties.set(DRBlockSizeKey, platform::Value::integer(2352));
-    t->setProperties(properties);
-    return t;
-}
 
 std::string stateOf(const Burn& burn) {
     return platform::toUtf8(burn.status().string(DRStatusStateKey).value_or(u""));
@@ -103,7 +95,7 @@ TEST_F(ImageRecorderTest, PullsEachTrackInOrderAndWritesImageAndSheet) {
          c = std::make_shared<MarkProducer>(3);
     auto burn = Burn::burnForDevice(recorder);
     burn->setProperties(properties(0, false));
-    burn->writeLayout({track(a, 12), track(b, 5), track(c, 10)});
+    burn->writeLayout({audioTrack(a, 12), audioTrack(b, 5), audioTrack(c, 10)});
     ASSERT_EQ(waitForEnd(*burn), "DRStatusStateDone") << errorOf(*burn);
 
     EXPECT_EQ(a->lengths, (std::vector<std::uint32_t>{23520, 4704}));
@@ -128,7 +120,7 @@ TEST_F(ImageRecorderTest, TestWriteAsksForEverythingAndWritesNothing) {
     auto a = std::make_shared<MarkProducer>(1);
     auto burn = Burn::burnForDevice(recorder);
     burn->setProperties(properties(0, true));
-    burn->writeLayout({track(a, 25)});
+    burn->writeLayout({audioTrack(a, 25)});
     ASSERT_EQ(waitForEnd(*burn), "DRStatusStateDone");
     EXPECT_EQ(a->lengths.size(), 3u);
     EXPECT_TRUE(fs::is_empty(dir));
@@ -137,7 +129,7 @@ TEST_F(ImageRecorderTest, TestWriteAsksForEverythingAndWritesNothing) {
 TEST_F(ImageRecorderTest, AProducerGivingNothingFailsTheBurnAndLeavesNoImage) {
     auto a = std::make_shared<MarkProducer>(1), b = std::make_shared<MarkProducer>(2, 1);
     auto burn = Burn::burnForDevice(recorder);
-    burn->writeLayout({track(a, 3), track(b, 30)});
+    burn->writeLayout({audioTrack(a, 3), audioTrack(b, 30)});
     ASSERT_EQ(waitForEnd(*burn), "DRStatusStateFailed");
     EXPECT_EQ(errorOf(*burn), "The producer of track 2 gave 0 of 23520 bytes.");
     EXPECT_EQ(b->lengths.size(), 2u) << "nothing asked after the failure";
@@ -148,7 +140,7 @@ TEST_F(ImageRecorderTest, AnAbortEndsDoneWithoutImage) {
     auto a = std::make_shared<MarkProducer>(1);
     auto burn = Burn::burnForDevice(recorder);
     burn->setProperties(properties(176.4, false));  // one second of audio takes a second
-    burn->writeLayout({track(a, 750)});
+    burn->writeLayout({audioTrack(a, 750)});
     burn->abort();
     ASSERT_EQ(waitForEnd(*burn), "DRStatusStateDone");
     EXPECT_LT(a->lengths.size(), 75u);
@@ -183,7 +175,7 @@ TEST_F(ImageRecorderTest, RefusalsEndInTheFailedStateWithTheirText) {
         }
         std::vector<TrackRef> layout;
         for (auto blocks : c.blocks)
-            layout.push_back(track(std::make_shared<MarkProducer>(1), blocks));
+            layout.push_back(audioTrack(std::make_shared<MarkProducer>(1), blocks));
         auto burn = Burn::burnForDevice(device);
         burn->writeLayout(layout);
         EXPECT_EQ(waitForEnd(*burn), "DRStatusStateFailed") << c.error;

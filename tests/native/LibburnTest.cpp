@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DiscTracks.h"
 #include "disc/Device.h"
 #include "disc/Keys.h"
 #include "disc/Libburn.h"
@@ -45,15 +46,6 @@ private:
     std::uint8_t mark_;
     bool fail_;
 };
-
-TrackRef audioTrack(std::shared_ptr<TrackProducer> producer, std::int64_t blocks) {
-    TrackRef track = Track::initWithProducer(std::move(producer));
-    platform::Dictionary properties;
-    properties.set(DRTrackLengthKey, platform::Value::integer(blocks));
-    properties.set(DRBlockSizeKey, platform::Value::integer(2352));
-    track->setProperties(properties);
-    return track;
-}
 
 }  // namespace
 
