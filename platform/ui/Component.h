@@ -1,0 +1,36 @@
+#pragma once
+// The component bridge's native side: a view that a Java NativeComponent (an AWT Canvas)
+// shows. The view library's export returns the view's handle: its address as an
+// AWTCocoaComponent (so this must be the view's first base). The bridge shows the view's
+// widget inside the Canvas and delivers the Java side's messages to awtMessage on the
+// main thread, in order.
+#include <jni.h>
+
+struct _GtkWidget;  // the bridge owns the GTK side; views hand it their top widget
+
+namespace platform::ui {
+
+class AWTCocoaComponent {
+public:
+    // One bridge message: number and content object (a local reference valid for the
+    // call), with the main thread's environment.
+    virtual void awtMessage(int message, jobject content, JNIEnv* env) = 0;
+
+    // The widget the bridge puts into the Canvas's window; called on the main thread.
+    virtual _GtkWidget* componentWidget() = 0;
+
+    // The bridge has let go of the view (the Canvas's removeNotify or dispose): no more
+    // messages come. Called on the main thread. The view library still owns the view.
+    virtual void componentDetached() {}
+
+protected:
+    virtual ~AWTCocoaComponent() = default;
+};
+
+// Called by the view library before it destroys a view, from any thread: detaches the
+// view from its Canvas and drops its undelivered messages. When it returns no message
+// is being delivered to the view and none will be. GTK objects of the view are destroyed
+// on the main thread (performOnMainThread with waiting).
+void forgetComponent(AWTCocoaComponent* view);
+
+}  // namespace platform::ui

@@ -1,0 +1,35 @@
+#pragma once
+// The process's main thread: one GTK main loop thread, shared by every library of the
+// process (it lives in the desktop library), started on first use. It attaches to the
+// JVM once, as a daemon thread, and stays attached for its life.
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace platform::ui {
+
+// Starts the main thread when it is not running yet; true once it runs. False (with
+// one log line saying why) when there is no display to open.
+bool startMainThread();
+
+// True on the main thread.
+bool isMainThread();
+
+// Runs `call` on the main thread. On the main thread it runs at once, before this
+// returns. Elsewhere it is queued behind earlier calls; with `waitUntilDone` the caller
+// blocks until it has run. Calls queued from one thread run in the order queued. A call
+// that cannot run (no main thread) is dropped and false is returned.
+// Never wait from inside a call that came on the main thread for work queued to it.
+bool performOnMainThread(std::function<void()> call, bool waitUntilDone);
+
+// A timer on the main run loop. The callback runs on the main thread; destroying the
+// timer (from any thread) cancels it, and once the destructor returns the callback is
+// not running and never runs again (unless destroyed from inside its own callback).
+class Timer {
+public:
+    virtual ~Timer() = default;
+};
+std::unique_ptr<Timer> scheduleTimer(std::chrono::milliseconds interval, bool repeats,
+                                     std::function<void()> callback);
+
+}  // namespace platform::ui
