@@ -25,10 +25,13 @@ struct URLRequest {
 
 // A load error: the backend's message, domain and code, and the URL that failed.
 struct WebError {
-    String description;
+    String message;
     std::string domain;
     int code = 0;
     String failingURL;
+    // For log lines: the error, and its user information as a dictionary.
+    std::string description() const;
+    std::string userInfoDescription() const;
 };
 
 class WebFrame {
@@ -38,7 +41,7 @@ public:
     // Starts loading the request in this frame.
     void loadRequest(const URLRequest& request);
     // How the frame appears in log lines.
-    String description() const;
+    std::string description() const;
 
 private:
     WebView& view_;
@@ -89,7 +92,7 @@ struct MouseEvent {
     double x = 0, y = 0;
     unsigned modifiers = 0;
     unsigned long long timestampMs = 0;
-    String description() const;
+    std::string description() const;
 };
 
 class UIDelegate {

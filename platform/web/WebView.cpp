@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cstdio>
+
 #include "foundation/Text.h"
 #include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
@@ -124,9 +126,22 @@ void WebFrame::loadRequest(const URLRequest& request) {
     }
 }
 
-String WebFrame::description() const {
+std::string WebFrame::description() const {
     auto url = view_.mainFrameURL();
-    return fromAscii("<WebFrame main URL=") + (url ? *url : fromAscii("(none)")) + u'>';
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+    return std::string("<WebFrame: ") + address +
+           " name=(main) URL=" + (url ? toUtf8(*url) : "(none)") + ">";
+}
+
+std::string WebError::description() const {
+    return "Error Domain=" + domain + " Code=" + std::to_string(code) + " \"" + toUtf8(message) +
+           "\"";
+}
+
+std::string WebError::userInfoDescription() const {
+    return "{\n    NSErrorFailingURLStringKey = \"" + toUtf8(failingURL) +
+           "\";\n    NSLocalizedDescription = \"" + toUtf8(message) + "\";\n}";
 }
 
 CallbackScope::CallbackScope(WebView::Impl& impl) : impl_(impl) {
@@ -167,10 +182,9 @@ void WebView::Impl::submitOwnPost() {
                                         nullptr, nullptr);
 }
 
-String MouseEvent::description() const {
-    return fromUtf8("NSEvent: type=" + type + " loc=(" + std::to_string(x) + "," +
-                    std::to_string(y) + ") time=" + std::to_string(timestampMs) +
-                    " flags=" + std::to_string(modifiers));
+std::string MouseEvent::description() const {
+    return ("NSEvent: type=" + type + " loc=(" + std::to_string(x) + "," + std::to_string(y) +
+            ") time=" + std::to_string(timestampMs) + " flags=" + std::to_string(modifiers));
 }
 
 }  // namespace platform::web
