@@ -13,7 +13,7 @@ public final class DemoHost {
 
     /** The subcommands built so far; each job adds its own. */
     static final List<DemoCommand> COMMANDS = List.of(new DecodeCommand(), new PlayCommand(),
-        new ImportCommand(), new BurnersCommand(), new BurnCommand());
+        new ImportCommand(), new BurnersCommand(), new BurnCommand(), new BrowseCommand());
 
     /** What each library offers, by job; "not built yet" until its exports exist. */
     static final String[][] CAPABILITIES = {
@@ -21,7 +21,7 @@ public final class DemoHost {
         {"Ripwell", "encode ripped CD tracks to AIFF / ADTS AAC / MPEG-4 AAC", "built: ./dev run import"},
         {"Discwright", "list burners, burn audio CDs", "built: burners, burn"},
         {"Cinelet", "video in AWT windows, window-less audio, audio CDs", "not built yet"},
-        {"Pagelet", "web pages in AWT windows", "not built yet"},
+        {"Pagelet", "web pages in AWT windows", "built: ./dev run browse URL"},
     };
 
     public static void main(String[] args) throws Exception {
