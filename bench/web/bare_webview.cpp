@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         webkit_web_view_load_uri(first.view, url);
         waitForLoad(first.view);
-        times.push_back(std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(times.begin(), times.end());
     std::printf("load_ms %.2f\n", times[times.size() / 2]);

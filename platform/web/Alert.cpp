@@ -18,12 +18,34 @@ int runModalAlert(const String& messageText, const String& informativeText,
         gtk_dialog_add_button(GTK_DIALOG(dialog), toUtf8(*alternateButton).c_str(),
                               GTK_RESPONSE_CANCEL);
     }
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    // Return chooses the default button, as on the original alert.
+    gtk_widget_grab_focus(ok);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    // A modal alert takes the keyboard, with or without a window manager to hand it over.
+    g_signal_connect(dialog, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) {
+                         gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+                         return FALSE;
+                     }),
+                     nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    // Our own modal loop: gtk_dialog_run would leave and retake GDK's lock, which the
+    // backend's callbacks that lead here do not hold.
+    struct Run {
+        GMainLoop* loop;
+        gint response = GTK_RESPONSE_NONE;
+    } run{g_main_loop_new(nullptr, FALSE)};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, Run* run) {
+                         run->response = response;
+                         g_main_loop_quit(run->loop);
+                     }),
+                     &run);
+    gtk_widget_show(dialog);
+    g_main_loop_run(run.loop);
+    g_main_loop_unref(run.loop);
     gtk_widget_destroy(dialog);
-    return response == GTK_RESPONSE_OK ? 1 : 0;
+    return run.response == GTK_RESPONSE_OK ? 1 : 0;
 }
 
 }  // namespace platform::web

@@ -107,7 +107,12 @@ _GtkWidget* WebView::widget() const {
 void WebFrame::loadRequest(const URLRequest& request) {
     WebView::Impl& impl = *view_.impl_;
     if (impl.closed || !request.url) return;
-    std::string url = toUtf8(*request.url);
+    // The backend reads the text as Latin-1: characters outside ASCII go as their
+    // percent-escaped UTF-8, as a browser's address bar sends them.
+    gchar* escaped =
+        g_uri_escape_string(toUtf8(*request.url).c_str(), "!#$%&'()*+,/:;=?@[]~", FALSE);
+    std::string url = escaped;
+    g_free(escaped);
     if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) return;
     if (request.method != "POST") {
         impl.ownPost.reset();

@@ -19,12 +19,12 @@ public final class BrowserScenario {
                 case "page" -> BrowserPageScenarios.pageAndTyping(server, browsing);
                 case "navigations" -> BrowserPageScenarios.navigations(server, browsing);
                 case "post" -> BrowserPageScenarios.postNavigations(server, browsing);
-//TMP                case "windows" -> BrowserWindowScenarios.newWindows(server, browsing);
-//TMP                case "loads" -> BrowserLoadScenarios.loads(server, browsing);
-//TMP                case "dialogs" -> BrowserLoadScenarios.dialogsAndMenu(server, browsing);
-//TMP                case "lifecycle" -> BrowserWindowScenarios.lifecycle(server, browsing);
-//TMP                case "cycles" -> BrowserWindowScenarios.cycles(server, browsing);
-//TMP                case "exit" -> BrowserWindowScenarios.exitWithViewsOpen(server, browsing);
+                case "windows" -> BrowserWindowScenarios.newWindows(server, browsing);
+                case "loads" -> BrowserLoadScenarios.loads(server, browsing);
+                case "dialogs" -> BrowserLoadScenarios.dialogsAndMenu(server, browsing);
+                case "lifecycle" -> BrowserWindowScenarios.lifecycle(server, browsing);
+                case "cycles" -> BrowserWindowScenarios.cycles(server, browsing);
+                case "exit" -> BrowserWindowScenarios.exitWithViewsOpen(server, browsing);
                 default -> throw new IllegalArgumentException(args[0]);
             }
         } catch (Throwable failure) {

@@ -126,7 +126,21 @@ final class Browsing implements Pagelet.Host {
     }
 
     void show(Pagelet view, int x, int y) {
-        onEdt(() -> {
+        onEdt(() -> showNow(view, x, y));
+        long end = System.currentTimeMillis() + TIMEOUT_MS;
+        while (view.handle() == 0 || !view.isShowing()) {
+            if (System.currentTimeMillis() > end) throw new AssertionError("the view did not appear");
+            sleep(20);
+        }
+    }
+
+    /** Shows the view later, without waiting: for the main thread, which must never wait for AWT. */
+    void showLater(Pagelet view, int x, int y) {
+        EventQueue.invokeLater(() -> showNow(view, x, y));
+    }
+
+    private void showNow(Pagelet view, int x, int y) {
+        {
             Frame frame = new Frame("browser");
             frame.setLayout(new BorderLayout());
             frame.add(view, BorderLayout.CENTER);
@@ -135,11 +149,6 @@ final class Browsing implements Pagelet.Host {
             synchronized (this) {
                 frames.add(frame);
             }
-        });
-        long end = System.currentTimeMillis() + TIMEOUT_MS;
-        while (view.handle() == 0 || !view.isShowing()) {
-            if (System.currentTimeMillis() > end) throw new AssertionError("the view did not appear");
-            sleep(20);
         }
     }
 
@@ -218,27 +227,31 @@ final class Browsing implements Pagelet.Host {
         }
     }
 
-    /** Waits for a window with this exact name to be mapped and gives it the keyboard. */
-    static void focusWindowNamed(String name) {
-        long end = System.currentTimeMillis() + TIMEOUT_MS;
-        while (System.currentTimeMillis() < end) {
-            try {
-                Process p = new ProcessBuilder("xdotool", "search", "--onlyvisible", "--name", "^" + name + "$")
-                    .redirectErrorStream(true).start();
-                String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8).trim();
-                if (p.waitFor() == 0 && !out.isEmpty()) {
-                    String id = out.split("\\s+")[0];
-                    xdotool("windowfocus", "--sync", id);
-                    return;
-                }
-            } catch (IOException e) {
-                throw new UncheckedIOException(e);
-            } catch (InterruptedException e) {
-                throw new AssertionError(e);
-            }
-            sleep(100);
+    /** GTK's own top-level windows that are mapped now: dialogs and menus (views live in Canvases). */
+    static java.util.Set<String> visibleWindows() {
+        try {
+            Process p = new ProcessBuilder("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
+                "--classname", "^java$").redirectErrorStream(true).start();
+            String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8).trim();
+            p.waitFor();
+            return out.isEmpty() ? new java.util.HashSet<>() : new java.util.HashSet<>(List.of(out.split("\\s+")));
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        } catch (InterruptedException e) {
+            throw new AssertionError(e);
         }
-        throw new AssertionError("no window named " + name);
+    }
+
+    /** A window mapped since `before` was taken, or null when none appears within the time. */
+    static String newWindow(java.util.Set<String> before, long withinMs) {
+        long end = System.currentTimeMillis() + withinMs;
+        do {
+            java.util.Set<String> now = visibleWindows();
+            now.removeAll(before);
+            if (!now.isEmpty()) return now.iterator().next();
+            sleep(100);
+        } while (System.currentTimeMillis() < end);
+        return null;
     }
 
     static void onEdt(Runnable r) {
