@@ -56,8 +56,7 @@ Window currentFocus() {
 }  // namespace
 
 std::unique_ptr<EmbeddedWindow> EmbeddedWindow::attach(GtkWidget* widget,
-                                                       unsigned long canvasWindow,
-                                                       std::function<void()> clicked) {
+                                                       unsigned long canvasWindow) {
     GdkDisplay* display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(display);
     GdkWindow* canvas = gdk_x11_window_foreign_new_for_display(display, canvasWindow);
@@ -66,11 +65,11 @@ std::unique_ptr<EmbeddedWindow> EmbeddedWindow::attach(GtkWidget* widget,
         NSLog("Component bridge: the Canvas's window 0x%lx is gone", canvasWindow);
         return nullptr;
     }
-    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvas, std::move(clicked)));
+    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvas));
 }
 
-EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas, std::function<void()> clicked)
-    : widget_(widget), canvas_(canvas), clicked_(std::move(clicked)) {
+EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
+    : widget_(widget), canvas_(canvas) {
     popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
     gtk_window_move(GTK_WINDOW(popup_), 0, 0);
@@ -164,9 +163,8 @@ int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
 }
 
 void EmbeddedWindow::pressed(void*, int, double, double, void* self) {
-    auto* window = static_cast<EmbeddedWindow*>(self);
-    window->takeFocus();
-    if (window->clicked_) window->clicked_();
+    // AWT takes it back by itself: a click into its window activates that window again.
+    static_cast<EmbeddedWindow*>(self)->takeFocus();
 }
 
 }  // namespace platform::ui

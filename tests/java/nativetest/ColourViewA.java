@@ -1,7 +1,7 @@
 package nativetest;
 
 /** A colour view from test library colourview_A_test. */
-final class ColourViewA extends ColourView {
+class ColourViewA extends ColourView {
     private static final long serialVersionUID = 1L;
 
     static {

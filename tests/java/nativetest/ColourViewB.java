@@ -1,7 +1,7 @@
 package nativetest;
 
 /** A colour view from test library colourview_B_test. */
-final class ColourViewB extends ColourView {
+class ColourViewB extends ColourView {
     private static final long serialVersionUID = 1L;
 
     static {
