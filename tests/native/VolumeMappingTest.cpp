@@ -1,0 +1,112 @@
+// How the sources map to volumes: discs that libcdio's own image drivers read (as a
+// drive's disc would be read), and audio-CD mounts as GIO's volume monitor describes them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "VolumeFixtures.h"
+#include "volumes/CddaMounts.h"
+#include "volumes/CdioDrives.h"
+#include "volumes/Volumes.h"
+
+using platform::volumes::cddaVolume;
+using platform::volumes::discVolume;
+using platform::volumes::MountDescription;
+using platform::volumes::MountedVolume;
+using platform::volumes::VolumeSource;
+
+namespace {
+
+class DiscMapping : public VolumeFiles {
+protected:
+    // libcdio's CUE driver takes the image beside the sheet, by the sheet's base name.
+    std::string disc(const std::string& base, const std::string& sheetText, int sectors = 600) {
+        write(base + ".bin", std::string(std::size_t(sectors) * 2352, '\0'));
+        return write(base + ".cue", sheetText);
+    }
+};
+
+TEST_F(DiscMapping, DiscsWithAudioTracksAreAudioCDs) {
+    struct Case {
+        const char* what;
+        std::string sheetText;
+        std::optional<std::u16string> name;  // missing: not an audio CD
+    } cases[] = {
+        // CD-TEXT is ISO 8859-1 on the disc; libcdio hands it over as UTF-8.
+        {"CD-DA with a CD-TEXT album title", sheet("TITLE \"Caf\xE9 Noir\"\n", {"AUDIO", "AUDIO"}),
+         u"Caf\u00E9 Noir"},
+        {"CD-DA without CD-TEXT", sheet("", {"AUDIO", "AUDIO", "AUDIO"}), u"Audio CD"},
+        {"CD-TEXT with a performer but no title", sheet("PERFORMER \"Band\"\n", {"AUDIO"}),
+         u"Audio CD"},
+        {"mixed mode: data track first, then audio",
+         sheet("TITLE \"Mixed\"\n", {"MODE1/2352", "AUDIO"}), u"Mixed"},
+        {"data only", sheet("TITLE \"Files\"\n", {"MODE1/2352"}), std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = disc("disc" + std::to_string(n++), c.sheetText);
+        std::optional<MountedVolume> volume = discVolume(path);
+        ASSERT_EQ(volume.has_value(), c.name.has_value());
+        if (!volume) continue;
+        EXPECT_EQ(volume->name, *c.name);
+        EXPECT_EQ(volume->filesystemID, kAudioCDFileSystemID);
+        EXPECT_EQ(volume->source, VolumeSource::Drive);
+        EXPECT_EQ(volume->target, std::filesystem::canonical(path).string());
+        EXPECT_EQ(volume->device, volume->target);
+    }
+}
+
+TEST_F(DiscMapping, NoDiscNoVolume) {
+    EXPECT_FALSE(discVolume((dir_ / "absent.cue").string()));
+    std::string sheetOnly = write("lonely.cue", sheet("", {"AUDIO"}));  // no image beside it
+    EXPECT_FALSE(discVolume(sheetOnly));
+}
+
+TEST_F(DiscMapping, AnotherDiscInTheSameDriveIsAnotherVolume) {
+    std::string path = disc("same", sheet("", {"AUDIO", "AUDIO"}));
+    std::optional<MountedVolume> first = discVolume(path);
+    std::optional<MountedVolume> again = discVolume(path);
+    disc("same", sheet("", {"AUDIO", "AUDIO", "AUDIO"}), 900);
+    std::optional<MountedVolume> other = discVolume(path);
+    ASSERT_TRUE(first && again && other);
+    EXPECT_EQ(first->key, again->key);
+    EXPECT_NE(first->key, other->key);
+}
+
+TEST(CddaMapping, AudioCDMountsAsTheMonitorDescribesThem) {
+    struct Case {
+        MountDescription mount;
+        std::optional<std::u16string> name;
+        std::string device;
+    } cases[] = {
+        {{"Kind of Blue", "cdda://sr0/", ""}, u"Kind of Blue", "/dev/sr0"},
+        {{"Audio Disc", "cdda://sr1/", "/dev/sr1"}, u"Audio Disc", "/dev/sr1"},
+        {{"Its volume knows", "cdda://sr0/", "/dev/cdrom"}, u"Its volume knows", "/dev/cdrom"},
+        {{"", "CDDA://sr0", ""}, u"Audio CD", "/dev/sr0"},
+        {{"\xC3\x89t\xC3\xA9 \xF0\x9D\x84\x9E", "cdda://sr0/", ""},
+         u"\u00C9t\u00E9 \U0001D11E",
+         "/dev/sr0"},
+        {{"Odd host", "cdda://..%2Fetc/", ""}, u"Odd host", ""},
+        {{"Odd host", "cdda://../", ""}, u"Odd host", ""},
+        {{"USB stick", "file:///media/stick", "/dev/sdb1"}, std::nullopt, ""},
+        {{"Share", "smb://server/share/", ""}, std::nullopt, ""},
+        {{"Data disc", "file:///media/cdrom", "/dev/sr0"}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mount.rootUri + " " + c.mount.name);
+        std::optional<MountedVolume> volume = cddaVolume(c.mount);
+        ASSERT_EQ(volume.has_value(), c.name.has_value());
+        if (!volume) continue;
+        EXPECT_EQ(volume->name, *c.name);
+        EXPECT_EQ(volume->device, c.device);
+        EXPECT_EQ(volume->source, VolumeSource::Mount);
+        EXPECT_EQ(volume->target, c.mount.rootUri) << "ejected by its root";
+        EXPECT_EQ(volume->filesystemID, kAudioCDFileSystemID);
+    }
+    // Two mounts, two volumes.
+    EXPECT_NE(cddaVolume({"a", "cdda://sr0/", ""})->key, cddaVolume({"a", "cdda://sr1/", ""})->key);
+}
+
+}  // namespace
