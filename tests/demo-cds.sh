@@ -8,33 +8,34 @@ demo() {
     "$java" -Xcheck:jni -Djava.library.path="$lib" -cp "$jar" com.vmq.melotrax.pc.demo.DemoHost "$@" \
         2>>"$work/err"
 }
+# Runs the demo: its output in $out (also shown), its exit status in $status.
+run_demo() {
+    set +e
+    out=$(demo "$@")
+    status=$?
+    set -e
+    echo "$out"
+}
 printf 'TITLE "Caf\xc3\xa9 Society"\nFILE "a.bin" BINARY\n  TRACK 01 AUDIO\n' >"$work/a.cue"
 printf 'REM LOCKED\nFILE "b.bin" BINARY\n  TRACK 01 AUDIO\n' >"$work/b.cue"
 export MELOTRAX_AUDIO_CD_IMAGES="$work/a.cue:$work/b.cue"
 
-out=$(demo cds)
-echo "$out"
+run_demo cds
+[ "$status" -eq 0 ]
 [[ $out == "Audio CDs: 2 (poll returned -35)"* ]]
 grep -Eq '^ +-[0-9]+  Café Society$' <<<"$out"
 grep -Eq '^ +-[0-9]+  Audio CD$' <<<"$out"
 
 # The locked image refuses: the last attempt failed, so eject says true and exits 1.
-set +e
-out=$(demo eject)
-status=$?
-set -e
-echo "$out"
+run_demo eject
 [ "$status" -eq 1 ]
 [[ $out == "eject returned true"* ]]
 
 unset MELOTRAX_AUDIO_CD_IMAGES
-set +e
-out=$(demo cds)
-status=$?
-set -e
-echo "$out"
+run_demo cds
 [ "$status" -eq 1 ]
 [[ $out == "No audio CD found (poll returned -35)."* ]]
-out=$(demo eject)
+run_demo eject
+[ "$status" -eq 0 ]
 [[ $out == "eject returned false"* ]]
 ! grep -q "WARNING in native method" "$work/err"
