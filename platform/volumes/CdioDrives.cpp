@@ -4,12 +4,11 @@
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
 
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
 #include "log/SystemLog.h"
+#include "volumes/ResolvedPath.h"
 #include "volumes/VolumeName.h"
 
 namespace platform::volumes {
@@ -33,11 +32,6 @@ using CdioHandle = std::unique_ptr<CdIo_t, CdioCloser>;
 struct DeviceListFree {
     void operator()(char** list) const { cdio_free_device_list(list); }
 };
-
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
-}
 
 bool hasAudioTrack(CdIo_t* cdio, track_t first, track_t count) {
     for (track_t track = first; track < first + count; ++track) {
@@ -64,7 +58,7 @@ std::optional<MountedVolume> discVolume(const std::string& source) {
         return std::nullopt;  // no disc, or no table of contents
     }
     if (!hasAudioTrack(cdio.get(), first, count)) return std::nullopt;
-    std::string device = resolved(source);
+    std::string device = resolvedPath(source);
     lsn_t leadout = cdio_get_track_lsn(cdio.get(), CDIO_CDROM_LEADOUT_TRACK);
     MountedVolume volume;
     volume.source = VolumeSource::Drive;

@@ -1,15 +1,14 @@
 #include "volumes/ImageVolumes.h"
 
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "log/SystemLog.h"
 #include "volumes/CueSheetReader.h"
+#include "volumes/ResolvedPath.h"
 #include "volumes/VolumeName.h"
 
 namespace platform::volumes {
@@ -42,12 +41,6 @@ std::vector<std::string> attachedPaths() {
         if (!path.empty()) paths.emplace_back(path);
     }
     return paths;
-}
-
-// One name per file, so a sheet listed twice (or through a link) is one volume.
-std::string canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 std::optional<CueSheetInfo> readSheetFile(const std::string& path, std::string* problem) {
@@ -88,7 +81,7 @@ std::vector<MountedVolume> imageVolumes() {
     std::vector<MountedVolume> volumes;
     std::set<std::string> listed;
     for (const std::string& given : attachedPaths()) {
-        std::string path = canonical(given);
+        std::string path = resolvedPath(given);
         if (isDetached(path) || !listed.insert(path).second) continue;
         std::string problem;
         std::optional<CueSheetInfo> sheet = readSheetFile(path, &problem);

@@ -1,8 +1,5 @@
-// The volume list behind FSGetVolumeInfo and FSEjectVolumeSync: drives, then the
-// desktop's audio-CD mounts (a disc already listed by its drive is left out), then the
-// attached images.
-#include <climits>
-#include <cstdlib>
+// The volume list behind FSGetVolumeInfo and FSEjectVolumeSync, numbered as it is
+// found: drives, the desktop's audio-CD mounts, attached images.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,6 +9,7 @@
 #include "volumes/GioMounts.h"
 #include "volumes/ImageVolumes.h"
 #include "volumes/ReferenceNumbers.h"
+#include "volumes/VolumeOrder.h"
 #include "volumes/Volumes.h"
 
 namespace platform::volumes {
@@ -39,23 +37,8 @@ Registry& registry() {
 // Each thread scans on its own look, taken at index 1.
 thread_local std::optional<std::vector<ScannedVolume>> threadLook;
 
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
-}
-
 std::vector<MountedVolume> mountedNow() {
-    std::vector<MountedVolume> volumes = driveVolumes();
-    std::set<std::string> drives;
-    for (const MountedVolume& drive : volumes) drives.insert(drive.device);
-    for (const MountDescription& mount : gioMounts()) {
-        std::optional<MountedVolume> volume = cddaVolume(mount);
-        if (!volume) continue;
-        if (!volume->device.empty() && drives.count(resolved(volume->device))) continue;
-        volumes.push_back(std::move(*volume));
-    }
-    for (MountedVolume& image : imageVolumes()) volumes.push_back(std::move(image));
-    return volumes;
+    return inIndexOrder(driveVolumes(), gioMounts(), imageVolumes());
 }
 
 std::vector<ScannedVolume> look() {

@@ -8,10 +8,12 @@
 #include "VolumeFixtures.h"
 #include "volumes/CddaMounts.h"
 #include "volumes/CdioDrives.h"
+#include "volumes/VolumeOrder.h"
 #include "volumes/Volumes.h"
 
 using platform::volumes::cddaVolume;
 using platform::volumes::discVolume;
+using platform::volumes::inIndexOrder;
 using platform::volumes::MountDescription;
 using platform::volumes::MountedVolume;
 using platform::volumes::VolumeSource;
@@ -107,6 +109,35 @@ TEST(CddaMapping, AudioCDMountsAsTheMonitorDescribesThem) {
     }
     // Two mounts, two volumes.
     EXPECT_NE(cddaVolume({"a", "cdda://sr0/", ""})->key, cddaVolume({"a", "cdda://sr1/", ""})->key);
+}
+
+class VolumeOrder : public VolumeFiles {};
+
+// Drives first, then mounts, then images; the mount of a disc whose drive is listed is
+// the same disc and is left out, also when it names the drive through a link.
+TEST_F(VolumeOrder, DrivesMountsImagesEachDiscOnce) {
+    std::string sr0 = write("sr0", "");
+    std::filesystem::create_symlink(sr0, dir_ / "cdrom");
+    MountedVolume drive;
+    drive.source = VolumeSource::Drive;
+    drive.device = std::filesystem::canonical(sr0).string();
+    drive.key = "drive";
+    MountedVolume image;
+    image.source = VolumeSource::Image;
+    image.key = "image";
+    std::vector<MountDescription> mounts = {
+        {"Same disc through a link", "cdda://sr0/", (dir_ / "cdrom").string()},
+        {"Same disc by its device", "cdda://x/", sr0},
+        {"Not a CD", "file:///media/stick", ""},
+        {"Another drive", "cdda://sr9/", ""},
+    };
+    std::vector<MountedVolume> volumes = inIndexOrder({drive}, mounts, {image});
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_EQ(volumes[0].key, "drive");
+    EXPECT_EQ(volumes[1].name, u"Another drive");
+    EXPECT_EQ(volumes[2].key, "image");
+    // Without the drive its mount stands for the disc.
+    EXPECT_EQ(inIndexOrder({}, mounts, {}).size(), 3u);
 }
 
 }  // namespace
