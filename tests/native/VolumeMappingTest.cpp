@@ -2,8 +2,10 @@
 // drive's disc would be read), and audio-CD mounts as GIO's volume monitor describes them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "VolumeFixtures.h"
 #include "volumes/CddaMounts.h"
@@ -57,6 +59,129 @@ TEST_F(DiscMapping, DiscsWithAudioTracksAreAudioCDs) {
         EXPECT_EQ(volume->source, VolumeSource::Drive);
         EXPECT_EQ(volume->target, std::filesystem::canonical(path).string());
         EXPECT_EQ(volume->device, volume->target);
+    }
+}
+
+// A Nero image as libcdio's NRG driver reads it: the sectors, then chunks (CD-TEXT packs
+// as a drive delivers them, one ETN2 entry per track, sessions, end), then the footer.
+class NrgImage {
+public:
+    enum Mode : std::uint32_t { Mode1 = 0, Audio = 7 };
+
+    void addTrack(Mode mode, std::uint32_t sectors) {
+        std::uint32_t blockSize = mode == Audio ? 2352 : 2048;
+        // The driver wants each start to be its first sector times the track's block size.
+        if (!tracks_.empty()) {
+            ASSERT_EQ(bytes_ % blockSize, 0u);
+        }
+        tracks_.push_back(
+            {bytes_, std::uint64_t(sectors) * blockSize, mode, std::uint32_t(bytes_ / blockSize)});
+        bytes_ += std::uint64_t(sectors) * blockSize;
+    }
+
+    // The disc's title in ISO 8859-1, as CD-TEXT carries it.
+    void setAlbumTitle(std::string latin1) { title_ = std::move(latin1); }
+
+    std::string bytes() const {
+        std::string out(bytes_, '\0');
+        std::uint64_t chunks = out.size();
+        if (!title_.empty()) chunk(out, "CDTX", cdText());
+        std::string entries;
+        for (const Track& t : tracks_) {
+            be(entries, t.start, 8);
+            be(entries, t.length, 8);
+            be(entries, t.mode, 4);
+            be(entries, t.firstSector, 4);
+            be(entries, 0, 8);
+        }
+        chunk(out, "ETN2", entries);
+        std::string sessions;
+        be(sessions, 1, 4);
+        chunk(out, "SINF", sessions);
+        chunk(out, "END!", "");
+        out += "NER5";
+        be(out, chunks, 8);
+        return out;
+    }
+
+private:
+    struct Track {
+        std::uint64_t start, length;
+        std::uint32_t mode, firstSector;
+    };
+
+    static void be(std::string& out, std::uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    static void chunk(std::string& out, const char* id, const std::string& data) {
+        out += id;
+        be(out, data.size(), 4);
+        out += data;
+    }
+    static std::string pack(std::uint8_t type, std::uint8_t track, std::uint8_t sequence,
+                            const std::string& text12) {
+        std::string p{char(type), char(track), char(sequence), '\0'};
+        p += text12;
+        p.resize(16, '\0');
+        return p + std::string(2, '\0');  // CRC, not checked by the reader
+    }
+    // Title packs for the disc (track 0), then the three block-size packs.
+    std::string cdText() const {
+        std::string text = title_ + '\0';
+        std::string packs;
+        std::uint8_t sequence = 0;
+        for (std::size_t at = 0; at < text.size(); at += 12) {
+            packs += pack(0x80, 0, sequence++, text.substr(at, 12));
+        }
+        std::uint8_t titlePacks = sequence;
+        std::string size0(12, '\0');
+        size0[0] = 0x00;  // ISO 8859-1
+        size0[1] = 1;
+        size0[2] = static_cast<char>(tracks_.size());
+        size0[4] = static_cast<char>(titlePacks);  // packs of type 0x80
+        std::string size1(12, '\0');
+        size1[7] = 3;                                  // packs of type 0x8F
+        size1[8] = static_cast<char>(titlePacks + 2);  // last sequence number of block 0
+        std::string size2(12, '\0');
+        size2[4] = 0x09;  // English
+        packs += pack(0x8F, 0, sequence++, size0);
+        packs += pack(0x8F, 1, sequence++, size1);
+        packs += pack(0x8F, 2, sequence++, size2);
+        return packs;
+    }
+
+    std::vector<Track> tracks_;
+    std::uint64_t bytes_ = 0;
+    std::string title_;
+};
+
+TEST_F(DiscMapping, NeroImagesWithCDTextAsADriveReadsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<NrgImage::Mode, std::uint32_t>> tracks;
+        std::string title;
+        std::optional<std::u16string> name;
+    } cases[] = {
+        {"CD-DA with CD-TEXT",
+         {{NrgImage::Audio, 300}, {NrgImage::Audio, 300}},
+         "Caf\xE9 au lait, long enough for two packs",
+         u"Caf\u00E9 au lait, long enough for two packs"},
+        {"CD-DA without CD-TEXT", {{NrgImage::Audio, 300}}, "", u"Audio CD"},
+        {"mixed mode", {{NrgImage::Mode1, 147}, {NrgImage::Audio, 300}}, "Mixed", u"Mixed"},
+        {"data only", {{NrgImage::Mode1, 300}}, "Files", std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NrgImage image;
+        for (auto [mode, sectors] : c.tracks) image.addTrack(mode, sectors);
+        image.setAlbumTitle(c.title);
+        std::string path = write("nero" + std::to_string(n++) + ".nrg", image.bytes());
+        std::optional<MountedVolume> volume = discVolume(path);
+        ASSERT_EQ(volume.has_value(), c.name.has_value());
+        if (!volume) continue;
+        EXPECT_EQ(volume->name, *c.name);
+        EXPECT_EQ(volume->filesystemID, kAudioCDFileSystemID);
     }
 }
 
