@@ -10,6 +10,7 @@
 #include "VolumeFixtures.h"
 #include "volumes/CddaMounts.h"
 #include "volumes/CdioDrives.h"
+#include "volumes/GioMounts.h"
 #include "volumes/VolumeOrder.h"
 #include "volumes/Volumes.h"
 
@@ -234,6 +235,17 @@ TEST(CddaMapping, AudioCDMountsAsTheMonitorDescribesThem) {
     }
     // Two mounts, two volumes.
     EXPECT_NE(cddaVolume({"a", "cdda://sr0/", ""})->key, cddaVolume({"a", "cdda://sr1/", ""})->key);
+}
+
+// The real monitor of this machine, which shows no audio-CD mount: every look and every
+// eject runs on the service's own GLib context, again and again.
+TEST(GioMonitor, AMountThatIsNotShownIsNotEjected) {
+    for (int round = 0; round < 3; ++round) {
+        for (const MountDescription& mount : platform::volumes::gioMounts()) {
+            EXPECT_FALSE(mount.rootUri.empty()) << mount.name;
+        }
+        EXPECT_EQ(platform::volumes::ejectGioMount("cdda://no-such-drive/"), kVolumeNotFound);
+    }
 }
 
 class VolumeOrder : public VolumeFiles {};
