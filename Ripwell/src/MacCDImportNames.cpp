@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LogInt.h"
 #include "src/JniScope.h"
 #include "src/MacCDImportProxy.h"
 #include "src/TrackInfoManager.h"
@@ -10,9 +11,12 @@ namespace {
 
 // The last '.' of the component that is neither its first nor its last character.
 const char* ExtensionDot(const char* component) {
-    const char* dot = std::strrchr(component, '.');
-    if (!dot || dot == component || dot[1] == '\0') return nullptr;
-    return dot;
+    std::size_t length = std::strlen(component);
+    if (length < 3) return nullptr;
+    for (std::size_t i = length - 2; i > 0; --i) {
+        if (component[i] == '.') return component + i;
+    }
+    return nullptr;
 }
 
 // Names of tracks 0..count-1; false (with the names got so far kept) on a null element.
@@ -69,7 +73,7 @@ int GetFilenames(JNIEnv* env, jobjectArray filenames, const CTrackInfoManager* t
     if (!env || !filenames || !destFolder) {
         std::fprintf(stderr,
                      "*** ERROR *** invalid parameters, env=%i, filenames=%i, destFolder=%i\n",
-                     env ? 1 : 0, filenames ? 1 : 0, destFolder ? 1 : 0);
+                     asLogInt(env), asLogInt(filenames), asLogInt(destFolder));
         return -1;
     }
     lists.count = env->GetArrayLength(filenames);
