@@ -44,7 +44,8 @@ private:
     int currentTrackIndex = 0;
     std::atomic<bool> cancelled{false};  // the Java side's last answer; read on the burn thread
 
-    // Set when a lookup found the Java side lacking a required method: the layout fails.
-    bool contractBroken = false;
+    // Set while the layout is built when the Java side lacks a required method or one of
+    // its calls threw: the layout fails instead of burning a wrong track list.
+    bool layoutFailed = false;
     bool progressContractReported = false;
 };
