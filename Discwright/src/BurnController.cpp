@@ -4,6 +4,8 @@
 #include "JNIHelpers.h"
 #include "JavaThread.h"
 #include "JniScoped.h"
+#include "LogInt.h"
+#include "PendingException.h"
 #include "TrackDataProducer.h"
 #include "disc/Keys.h"
 #include "foundation/Text.h"

@@ -8,6 +8,8 @@
 #include "JNIHelpers.h"
 #include "JavaThread.h"
 #include "JniScoped.h"
+#include "LogInt.h"
+#include "PendingException.h"
 #include "log/SystemLog.h"
 
 std::shared_ptr<TrackDataProducer> TrackDataProducer::initWithDataSource(

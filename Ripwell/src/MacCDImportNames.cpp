@@ -22,8 +22,7 @@ const char* ExtensionDot(const char* component) {
 // Names of tracks 0..count-1; false (with the names got so far kept) on a null element.
 bool TakeSourceNames(JNIEnv* env, jobjectArray filenames, FilenameLists& lists) {
     for (int i = 0; i < lists.count; ++i) {
-        ripwell::LocalRef<jstring> name(
-            env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
+        LocalRef<jstring> name(env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
         const char* chars = name ? env->GetStringUTFChars(name.get(), nullptr) : nullptr;
         if (!chars) {
             std::fprintf(stderr, "*** ERROR *** file name no. %i is null\n", i + 1);
@@ -97,8 +96,7 @@ void ReleaseFilenameStrings(JNIEnv* env, jobjectArray filenames, FilenameLists& 
     for (int i = 0; i < lists.count; ++i) {
         const char* chars = lists.sourceNames[static_cast<std::size_t>(i)];
         if (!chars) continue;
-        ripwell::LocalRef<jstring> name(
-            env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
+        LocalRef<jstring> name(env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
         env->ReleaseStringUTFChars(name.get(), chars);
     }
     lists = FilenameLists{};
