@@ -48,7 +48,7 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_decoders_MacDecoderProxy_xy1(JNI
     }
     int length = env->GetArrayLength(pcm);
     int err = decoder->Decode(bytes, length);
-    if (err == -39) {
+    if (err == MacDecoder::kEndOfStream) {
         env->ReleaseByteArrayElements(pcm, bytes, JNI_ABORT);
         return -1;
     }
