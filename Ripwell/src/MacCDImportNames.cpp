@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LogInt.h"
+#include "Utility/CAAudioFileConverter.h"
 #include "src/JniScope.h"
 #include "src/MacCDImportProxy.h"
 #include "src/TrackInfoManager.h"
@@ -103,9 +104,9 @@ void ReleaseFilenameStrings(JNIEnv* env, jobjectArray filenames, FilenameLists& 
 }
 
 int JobStatusFor(int encodeResult) {
-    if (encodeResult == 0) return 0;
-    if (encodeResult == -8) return 7;
-    if (encodeResult == -7) return 2;
-    if (encodeResult >= -6 && encodeResult <= -1) return 3;
-    return 6;
+    if (encodeResult == 0) return kJobDone;
+    if (encodeResult == kConversionCanceled) return kJobCancelled;
+    if (encodeResult == -7) return kJobStatusOfResultMinus7;
+    if (encodeResult >= -6 && encodeResult <= -1) return kJobFormatProblem;
+    return kJobPlatformError;
 }
