@@ -198,7 +198,7 @@ void BurnController::handleTrackProgressForIndex(int trackIndex, std::uint32_t b
     totalBytesWritten += bytesWritten;
     int percentTotal = percent(totalBytesWritten, totalBytesToWrite);
     int percentTrack = percent(trackBytesWritten, trackLenInBytes);
-    handleProgressWithStatus(1, trackIndex, percentTrack, percentTotal);
+    handleProgressWithStatus(kProgressTrackData, trackIndex, percentTrack, percentTotal);
 }
 
 void BurnController::handleProgressWithStatus(int status, int trackIndex, int percentTrack,

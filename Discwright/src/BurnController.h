@@ -13,6 +13,20 @@
 #include "disc/Track.h"
 #include "foundation/Types.h"
 
+// First argument of the Java handleError: how the burn ended.
+enum BurnOutcome : int {
+    kBurnDone = 0,
+    kBurnCancelled = 2,  // aborted on the Java side's cancel, then reported done
+    kBurnLayoutFailed = 4,
+    kBurnFailed = 5,  // with the platform's error text
+};
+
+// First argument of the Java handleProgress.
+enum BurnProgress : int {
+    kProgressTrackData = 1,       // a producer delivered a buffer
+    kProgressClosingSession = 2,  // the session is being closed or the burn finished
+};
+
 class BurnController : public std::enable_shared_from_this<BurnController> {
 public:
     // Nothing when either argument is null or the global reference cannot be made.
