@@ -3,7 +3,8 @@
 // shows. The view library's export returns the view's handle: its address as an
 // AWTCocoaComponent (so this must be the view's first base). The bridge shows the view's
 // widget inside the Canvas and delivers the Java side's messages to awtMessage on the
-// main thread, in order.
+// main thread, in order. GTK objects of a view are made and destroyed on the main thread
+// only (performOnMainThread with waiting, from the view library's exports).
 #include <jni.h>
 
 #include "ui/Export.h"
