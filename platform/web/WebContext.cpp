@@ -2,8 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <utility>
-
 namespace platform::web {
 namespace {
 WebKitWebContext* context = nullptr;
@@ -15,10 +13,6 @@ WebKitWebContext* sharedWebContext() {
         webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     }
     return context;
-}
-
-void releaseSharedWebContext() {
-    if (context) g_object_unref(std::exchange(context, nullptr));
 }
 
 }  // namespace platform::web

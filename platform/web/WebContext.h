@@ -1,15 +1,12 @@
 #pragma once
 // The one web context of this library's views: ephemeral (nothing written to disk) and
-// owned here, since the backend's default context cannot be let go before the process
-// exits. Main thread only.
+// owned here. It lives as long as the process, like the main thread it belongs to: the
+// backend's default context, destroyed at exit, would abort the JVM. Main thread only.
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace platform::web {
 
 // Made on first use.
 WebKitWebContext* sharedWebContext();
-
-// Lets the context go once no view uses it any more; the next view makes a new one.
-void releaseSharedWebContext();
 
 }  // namespace platform::web
