@@ -112,6 +112,7 @@ void Pagelet::awtMessage(int message, jobject content, JNIEnv* env) {
         case MSG_REQUEST_FOCUS:
             NSLog("com_vmq_melotrax_pc_browser_osx_Pagelet_MSG_REQUEST_FOCUS");
             makeFirstResponder();
+            platform::ui::focusComponent(this);  // and the window the keyboard
             break;
     }
 }

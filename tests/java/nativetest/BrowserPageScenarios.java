@@ -14,22 +14,32 @@ final class BrowserPageScenarios {
     private BrowserPageScenarios() {}
 
     static void pageAndTyping(WebServer server, Browsing browsing) {
-        server.page("/colour", "<html><body style='margin:0;background:#20c040'>"
-            + "<form action='/typed'><input name=q style='width:200px;height:24px;border:0'></form></body></html>");
+        server.page("/colour", "<html><body style='margin:0;background:#20c040'><form action='/typed'>"
+            + "<input name=q autofocus style='width:200px;height:24px;border:0'></form></body></html>");
         Pagelet view = browsing.open(0, 0);
         browsing.load(view, server.url("/colour"), null);
         double share = Browsing.awaitColour(view, GREEN, 0.8);
         check(share >= 0.8, "the page's colour fills the Canvas: " + share);
 
+        // The focus request alone gives the page the keyboard.
         BrowserScenario.send(view, Pagelet.MSG_REQUEST_FOCUS);
+        Browsing.sleep(300);
+        typeAndSubmit(browsing, server, "hello world", "hello+world");
+        // A click into the field does too.
+        browsing.load(view, server.url("/colour"), null);
         Browsing.click(view, 60, 12, 1);
         Browsing.sleep(300);
-        Browsing.xdotool("type", "--delay", "30", "hello world");
-        Browsing.xdotool("key", "Return");
-        Browsing.Decision typed = browsing.awaitDecision(url -> url.contains("/typed"), 0);
-        checkEquals(server.url("/typed?q=hello+world"), typed.url(), "the typed text reached the form");
-        eventually(() -> server.count("/typed") == 1, "the server got the typed form");
+        typeAndSubmit(browsing, server, "again", "again");
+        checkEquals(2L, server.count("/typed"), "the server got both typed forms");
         browsing.closeAll(view);
+    }
+
+    static void typeAndSubmit(Browsing browsing, WebServer server, String text, String query) {
+        int decisions = browsing.decisionMark();
+        Browsing.xdotool("type", "--delay", "30", text);
+        Browsing.xdotool("key", "Return");
+        Browsing.Decision typed = browsing.awaitDecision(url -> url.contains("/typed"), decisions);
+        checkEquals(server.url("/typed?q=" + query), typed.url(), "the typed text reached the form");
     }
 
     /** One kind of navigation: the page that starts it and the URL it goes to. */
