@@ -70,6 +70,16 @@ final class BrowserLoadScenarios {
         browsing.await(view, Pagelet.NAV_LOADED, since);
         checkEquals(before + 1, server.count("/missing"), "reload fetched the page again");
 
+        // Stop: the slow page never finishes; the cancelled load is a failure.
+        server.slow("/slow", 3000, "<html>slow</html>");
+        since = browsing.mark();
+        view.navigate(server.url("/slow"), null);
+        browsing.awaitDecision(server.url("/slow")::equals, 0);
+        BrowserScenario.send(view, Pagelet.MSG_STOP_LOADING);
+        browsing.await(view, Pagelet.NAV_FAILED, since);
+        Browsing.sleep(3500);
+        check(texts(browsing.messages(view, since), Pagelet.NAV_LOADED).isEmpty(), "a stopped load never finishes");
+
         view.sendMessage(9, null);
         view.sendMessage(-1, null);
         BrowserScenario.send(view, Pagelet.MSG_CLOSE_VIEW);

@@ -17,7 +17,11 @@ import java.util.concurrent.Executors;
 final class WebServer implements AutoCloseable {
     record Request(String method, String target, String body, String contentType) {}
 
-    private record Answer(int status, String location, String html) {}
+    private record Answer(int status, String location, String html, long delayMs) {
+        Answer(int status, String location, String html) {
+            this(status, location, html, 0);
+        }
+    }
 
     private final HttpServer server;
     private final Map<String, Answer> answers = new ConcurrentHashMap<>();
@@ -46,6 +50,12 @@ final class WebServer implements AutoCloseable {
 
     WebServer status(String path, int status, String html) {
         answers.put(path, new Answer(status, null, html));
+        return this;
+    }
+
+    /** A page that comes only after the delay. */
+    WebServer slow(String path, long delayMs, String html) {
+        answers.put(path, new Answer(200, null, html, delayMs));
         return this;
     }
 
@@ -86,6 +96,13 @@ final class WebServer implements AutoCloseable {
         }
         String path = exchange.getRequestURI().getPath();
         Answer answer = answers.getOrDefault(path, new Answer(404, null, "<html><body>not here</body></html>"));
+        if (answer.delayMs() > 0) {
+            try {
+                Thread.sleep(answer.delayMs());
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
         byte[] bytes = answer.html().getBytes(StandardCharsets.UTF_8);
         if (answer.location() != null) exchange.getResponseHeaders().add("Location", answer.location());
         exchange.getResponseHeaders().add("Content-Type", "text/html; charset=utf-8");
