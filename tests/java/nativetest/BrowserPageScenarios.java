@@ -149,7 +149,9 @@ final class BrowserPageScenarios {
             new Case("/posted", "a=1&b=two&c=%2F+x", "a=1&b=two&c=%2F+x", "POST", "a=1&b=two&c=%2F+x"),
             new Case("/plain", null, null, "GET", ""),
             new Case("/unicode", "\u00e9=1", null, "POST", ""),
-            new Case("/posted", "x=1", "x=1", "POST", "x=1"));
+            new Case("/posted", "x=1", "x=1", "POST", "x=1"),
+            // escaped UTF-8 and an escaped percent sign go through the form as they are
+            new Case("/posted", "e=%C3%A9&p=%25&n=", "e=%C3%A9&p=%25&n=", "POST", "e=%C3%A9&p=%25&n="));
         for (Case c : cases) {
             int decisions = browsing.decisionMark();
             int requests = server.requests().size();
