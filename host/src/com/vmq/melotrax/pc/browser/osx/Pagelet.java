@@ -1,0 +1,115 @@
+package com.vmq.melotrax.pc.browser.osx;
+
+import com.vmq.melotrax.pc.ui.NativeComponent;
+
+/**
+ * A web browser inside an AWT window. The host approves every navigation, opens new
+ * browser windows when a page asks for one and hears of page loads, failures and progress.
+ *
+ * <p>The library calls {@link #canNavigateToUrl}, {@link #receiveNavigationMessage} and
+ * {@link #createNewWindow} on the desktop's main thread; the host's answers must not wait
+ * for the event-dispatch thread.
+ */
+public class Pagelet extends NativeComponent {
+    private static final long serialVersionUID = 1L;
+
+    public static final int MSG_NAVIGATE = 0;
+    public static final int MSG_STOP_LOADING = 1;
+    public static final int MSG_GO_BACK = 2;
+    public static final int MSG_GO_FORWARD = 3;
+    public static final int MSG_RELOAD = 4;
+    public static final int MSG_CLOSE_VIEW = 5;
+    public static final int MSG_ENABLE_CONTEXT_MENU = 6;
+    public static final int MSG_DISABLE_CONTEXT_MENU = 7;
+    public static final int MSG_REQUEST_FOCUS = 8;
+
+    /** Navigation messages: the main frame has loaded (also right after back or forward). */
+    public static final int NAV_LOADED = 0;
+    /** A load failed, in any frame. */
+    public static final int NAV_FAILED = 1;
+    /** Progress: "0.0", estimates, "1.0". */
+    public static final int NAV_PROGRESS = 2;
+    /** A new browser view was opened for the page; the text is its handle. */
+    public static final int NAV_NEW_WINDOW = 3;
+
+    /** What the host decides and hears. */
+    public interface Host {
+        boolean canNavigateToUrl(Pagelet view, String url, byte[] body);
+
+        void navigationMessage(Pagelet view, int id, String text);
+
+        /** A new view for a page's request: its {@link #createNSViewLong} handle, or 0. */
+        long createNewWindow(Pagelet view);
+    }
+
+    static {
+        System.loadLibrary("Pagelet");
+        initJavaMethods();
+    }
+
+    private final transient Host host;
+    private volatile long handle;
+
+    public Pagelet(Host host) {
+        this.host = host;
+    }
+
+    /** Makes the native view if it is not made yet; any thread. 0 when none can be made. */
+    public synchronized long createNSViewLong() {
+        if (handle == 0) handle = createNSViewLongImpl();
+        return handle;
+    }
+
+    @Override
+    protected long createNativeView() {
+        return createNSViewLong();
+    }
+
+    /** Loads the URL; with a POST body (ASCII text) as a POST. */
+    public void navigate(String url, String postBody) {
+        sendMessage(MSG_NAVIGATE, new String[] {url, postBody});
+    }
+
+    /** The main frame's URL, null before a page. */
+    public String getURL() {
+        long h = handle;
+        return h == 0 ? null : getURL(h);
+    }
+
+    /** Gives the native view up; the component stays empty afterwards. */
+    public synchronized void release() {
+        if (handle != 0) {
+            releaseNSView(handle);
+            handle = 0;
+        }
+    }
+
+    public long handle() {
+        return handle;
+    }
+
+    public boolean canNavigateToUrl(String url, byte[] body) {
+        return host.canNavigateToUrl(this, url, body);
+    }
+
+    public void receiveNavigationMessage(int id, String text) {
+        host.navigationMessage(this, id, text);
+    }
+
+    public String getBridgeMessageParamAsString(Object message, int index) {
+        String[] params = (String[]) message;
+        return index >= 0 && index < params.length ? params[index] : null;
+    }
+
+    public long createNewWindow() {
+        return host.createNewWindow(this);
+    }
+
+    private native long createNSViewLongImpl();
+
+    private native void releaseNSView(long handle);
+
+    private static native void initJavaMethods();
+
+    private native String getURL(long handle);
+}

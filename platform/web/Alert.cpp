@@ -1,0 +1,51 @@
+#include "web/Alert.h"
+
+#include <gtk/gtk.h>
+
+#include "foundation/Text.h"
+
+namespace platform::web {
+
+int runModalAlert(const String& messageText, const String& informativeText,
+                  const std::optional<String>& alternateButton) {
+    std::string title = toUtf8(messageText);
+    std::string info = toUtf8(informativeText);
+    // "%s" keeps the texts literal: a percent sign in a page's message is not a format.
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
+                                               GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", info.c_str());
+    if (alternateButton) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), toUtf8(*alternateButton).c_str(),
+                              GTK_RESPONSE_CANCEL);
+    }
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    // Return chooses the default button, as on the original alert.
+    gtk_widget_grab_focus(ok);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    // A modal alert takes the keyboard, with or without a window manager to hand it over.
+    g_signal_connect(dialog, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) {
+                         gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+                         return FALSE;
+                     }),
+                     nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    // Our own modal loop: gtk_dialog_run would leave and retake GDK's lock, which the
+    // backend's callbacks that lead here do not hold.
+    struct Run {
+        GMainLoop* loop;
+        gint response = GTK_RESPONSE_NONE;
+    } run{g_main_loop_new(nullptr, FALSE)};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, Run* run) {
+                         run->response = response;
+                         g_main_loop_quit(run->loop);
+                     }),
+                     &run);
+    gtk_widget_show(dialog);
+    g_main_loop_run(run.loop);
+    g_main_loop_unref(run.loop);
+    gtk_widget_destroy(dialog);
+    return run.response == GTK_RESPONSE_OK ? 1 : 0;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,76 @@
+#pragma once
+// The web view: one page with its main frame, history, progress and the three delegates
+// that the view's owner answers (frame loads, navigation policy, UI). Every operation and
+// every delegate call runs on the main thread; create and destroy a view there too.
+// Progress is posted at the default notification centre with the view as sender.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Types.h"
+#include "web/WebDelegates.h"
+
+struct _GtkWidget;
+
+namespace platform::web {
+
+inline constexpr const char* WebViewProgressStartedNotification =
+    "WebViewProgressStartedNotification";
+inline constexpr const char* WebViewProgressEstimateChangedNotification =
+    "WebViewProgressEstimateChangedNotification";
+inline constexpr const char* WebViewProgressFinishedNotification =
+    "WebViewProgressFinishedNotification";
+
+class WebView {
+public:
+    // Main thread only. Needs the main thread to be running. The view starts with one
+    // reference, held by its creator.
+    WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    // Any thread. The last release destroys the view on the main thread; during one of
+    // the view's own delegate calls that waits until the call has returned.
+    void retain();
+    void release();
+
+    void setFrameLoadDelegate(FrameLoadDelegate* delegate);
+    void setPolicyDelegate(PolicyDelegate* delegate);
+    void setUIDelegate(UIDelegate* delegate);
+
+    WebFrame& mainFrame();
+    // The main frame's URL text, none before anything was loaded.
+    std::optional<String> mainFrameURL() const;
+    double estimatedProgress() const;
+
+    void stopLoading();
+    // False when there was nowhere to move.
+    bool goBack();
+    bool goForward();
+    void reload();
+    // Stops loading and makes the view inert: later loads do nothing.
+    void close();
+
+    // Gives the view the keyboard focus inside its window.
+    void makeFirstResponder();
+
+    // The widget that shows the page (owned by the view).
+    _GtkWidget* widget() const;
+
+    // Mouse events over the view. The page gets them too; these only observe.
+    virtual void mouseMoved(const MouseEvent&) {}
+    virtual void mouseEntered(const MouseEvent&) {}
+    virtual void mouseExited(const MouseEvent&) {}
+    virtual void mouseUp(const MouseEvent&) {}
+
+    struct Impl;
+
+protected:
+    virtual ~WebView();
+
+private:
+    friend class WebFrame;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::web

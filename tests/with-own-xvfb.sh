@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own, so that its input and screenshots meet no
+# other test's windows: with-own-xvfb.sh <dir> CMD...
+set -u
+dir=$1
+shift
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bash "$here/private-xvfb.sh" start "$dir" >/dev/null || exit 1
+bash "$here/private-xvfb.sh" exec "$dir" "$@"
+status=$?
+bash "$here/private-xvfb.sh" stop "$dir"
+exit $status
