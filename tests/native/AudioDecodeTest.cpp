@@ -111,7 +111,7 @@ OSStatus feed(AudioConverterRef, UInt32* packets, AudioBufferList* data,
     auto& s = *static_cast<ReadState*>(user);
     *packets = std::min<UInt32>(*packets, 32768 / s.maxPacket);
     s.descriptions.resize(*packets);
-    UInt32 bytes = 0;
+    auto bytes = static_cast<UInt32>(s.buffer.size());
     OSStatus status =
         AudioFileReadPackets(s.file, false, &bytes, descriptions ? s.descriptions.data() : nullptr,
                              s.next, packets, s.buffer.data());
@@ -380,12 +380,13 @@ TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
         AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
         noErr);
     Bytes out(400);
-    UInt32 packets = 100, bytes = 0;
+    UInt32 packets = 100, bytes = 400;
     EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 1000, &packets, out.data()),
               noErr);
     EXPECT_EQ(bytes, 400u);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4000));
     packets = 100;
+    bytes = 400;
     EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 88150, &packets, out.data()),
               kAudioFileEndOfFileError);
     EXPECT_EQ(packets, 50u);
@@ -404,7 +405,7 @@ TEST(AudioFile, CompressedPacketsReadBackwardsAsForwards) {
     auto readAt = [&](SInt64 start) {
         Bytes out(size_t(max) * 3);
         AudioStreamPacketDescription d[3];
-        UInt32 packets = 3, bytes = 0;
+        UInt32 packets = 3, bytes = UInt32(out.size());
         EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, d, start, &packets, out.data()), noErr);
         EXPECT_EQ(packets, 3u);
         EXPECT_EQ(d[1].mStartOffset, SInt64(d[0].mDataByteSize));

@@ -1,6 +1,7 @@
 #include "audio/graph/FilePlayerUnit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr UInt32 kMaxFramesPerSlice = 4096;
 constexpr UInt32 kDefaultPrimeFrames = 4096;
+// A prime the unit chooses waits this long at most: a host stream that blocks must not
+// hold up a start or a seek; the ring fills as the bytes come.
+constexpr std::chrono::milliseconds kDefaultPrimePatience{50};
 
 void Silence(AudioBufferList& out, UInt32 at, UInt32 frames) {
     for (UInt32 b = 0; b < out.mNumberBuffers; ++b) {
@@ -173,7 +177,10 @@ OSStatus FilePlayerUnit::Prime(const void* data, UInt32 size) {
     UInt32 frames;
     if (!CopyIn(data, size, &frames)) return kAudioUnitErr_InvalidPropertyValue;
     if (!reader_) return kAudioUnitErr_CannotDoInCurrentContext;
-    reader_->Prime(frames ? frames : kDefaultPrimeFrames);
+    if (frames)
+        reader_->Prime(frames, std::chrono::hours(1));
+    else
+        reader_->Prime(kDefaultPrimeFrames, kDefaultPrimePatience);
     return noErr;
 }
 
