@@ -224,6 +224,19 @@ void FilePlayerUnit::GraphWillStop() {
     silence_ = 0;
 }
 
+// Render lock held. Nothing more will be heard of this run: the region ends now, with
+// the output's status, at what was heard.
+void FilePlayerUnit::OutputLost(OSStatus status) {
+    if (!reader_ || phase_ == Phase::Idle || phase_ == Phase::Ended) return;
+    phase_ = Phase::Ended;
+    if (!anchored_.load(std::memory_order_relaxed)) {
+        anchorRun_ = CurrentRun();
+        anchor_ = 0;
+        anchored_ = true;
+    }
+    completion_->PostEnd(generation_, anchorRun_, 0, status);
+}
+
 bool FilePlayerUnit::StartsWithin(const AudioTimeStamp& time, UInt32 frames, UInt32* offset) const {
     double start = start_.mSampleTime;
     if (start < 0 || start <= time.mSampleTime) {

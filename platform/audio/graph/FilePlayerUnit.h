@@ -31,6 +31,7 @@ public:
     OSStatus Render(const AudioTimeStamp& time, UInt32 frames, AudioBufferList& out,
                     bool* ended) override;
     void GraphWillStop() override;
+    void OutputLost(OSStatus status) override;
 
 private:
     enum class Phase { Idle, Waiting, Playing, Ended };
