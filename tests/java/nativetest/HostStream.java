@@ -33,7 +33,7 @@ class HostStream extends dS {
     }
 
     @Override
-    public synchronized int a(byte[] buffer) {
+    public int a(byte[] buffer) {
         if (inside.incrementAndGet() > 1) overlapping.incrementAndGet();
         try {
             long wait = blockMillis;
@@ -43,12 +43,14 @@ class HostStream extends dS {
                 sleep(wait);
                 unblocked.countDown();
             }
-            if (position >= bytes.length) return -1;
-            int count = Math.min(Math.min(buffer.length, chunk), bytes.length - position);
-            System.arraycopy(bytes, position, buffer, 0, count);
-            position += count;
-            bytesRead.addAndGet(count);
-            return count;
+            synchronized (this) {
+                if (position >= bytes.length) return -1;
+                int count = Math.min(Math.min(buffer.length, chunk), bytes.length - position);
+                System.arraycopy(bytes, position, buffer, 0, count);
+                position += count;
+                bytesRead.addAndGet(count);
+                return count;
+            }
         } finally {
             inside.decrementAndGet();
         }
