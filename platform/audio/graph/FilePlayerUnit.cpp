@@ -40,11 +40,13 @@ FilePlayerUnit::~FilePlayerUnit() {
 
 bool FilePlayerUnit::Heard(UInt64 run, double* frames) {
     std::lock_guard lock(clockMutex_);
-    return clock_ && clock_->FramesPlayed(run, frames);
+    OutputUnit* clock = clock_.load();
+    return clock && clock->FramesPlayed(run, frames);
 }
 
 UInt64 FilePlayerUnit::CurrentRun() const {
-    return clock_ ? clock_->CurrentRun() : 0;
+    OutputUnit* clock = clock_.load();
+    return clock ? clock->CurrentRun() : 0;
 }
 
 OSStatus FilePlayerUnit::Initialize() {
@@ -209,9 +211,10 @@ void FilePlayerUnit::DropSchedule() {
 // passed, less the gaps where the ring ran dry, never more than were rendered.
 double FilePlayerUnit::PlayTime() {
     double base = base_.load();
-    if (!anchored_.load() || !clock_) return base;
+    OutputUnit* clock = clock_.load();
+    if (!anchored_.load() || !clock) return base;
     double heard = 0;
-    if (!clock_->FramesPlayed(anchorRun_.load(), &heard)) return base;
+    if (!clock->FramesPlayed(anchorRun_.load(), &heard)) return base;
     double played = heard - anchor_.load() - double(silence_.load());
     return base + std::clamp(played, 0.0, double(rendered_.load()));
 }
