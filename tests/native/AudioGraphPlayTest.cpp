@@ -16,6 +16,13 @@
 #include "audio/AUGraph.h"
 #include "audio/AudioFile.h"
 
+// Read by ThreadSanitizer's runtime, when there is one. libpulse publishes a mutex it
+// makes on one thread to its main-loop thread through its own atomics, which the
+// uninstrumented library keeps from the sanitizer; the first lock then looks like a race.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "race:pa_mutex_lock\n";
+}
+
 namespace {
 
 using namespace std::chrono_literals;
