@@ -23,7 +23,12 @@ constexpr int kIOBufferSize = 32768;
 struct PacketInfo {
     UInt32 size;
     UInt32 frames;
+    SInt64 position;  // of the packet's bytes in the stream, as the demuxer reports it
+    SInt64 dts;
 };
+
+// Forward jumps shorter than this read the packets in between; longer ones seek.
+constexpr SInt64 kLinearReadLimit = 32;
 
 // A run of PCM bytes in the stream; firstByte counts from the start of the audio data.
 struct PcmSegment {
@@ -58,7 +63,12 @@ struct OpaqueAudioFileID {
     bool damaged = false;  // the index pass ended on broken data, not at the end
 
     std::vector<PacketInfo> packets;   // compressed
+    std::vector<SInt64> firstFrames;   // compressed: where each packet's output starts
     std::vector<PcmSegment> segments;  // linear PCM
+    bool seekable = false;             // packets have distinct, rising positions
+    bool framesKnown = false;          // firstFrames is what a decoder puts out
+    UInt32 decoderStartSkip = 0;       // dropped by a decoder begun past packet 0
+    UInt32 seekPreroll = 0;
 
     std::unique_ptr<Demuxer> reader;
     SInt64 nextPacket = 0;
@@ -203,6 +213,36 @@ OSStatus notePcm(OpaqueAudioFileID& file, const AVPacket& packet, SInt64& bytes)
     return noErr;
 }
 
+// Where each packet's output starts once the container's trims are applied, and
+// whether the demuxer can be sent straight to a packet by its position.
+void noteFrames(OpaqueAudioFileID& file, const ffmpeg::StreamCookie& cookie) {
+    file.firstFrames.resize(file.packets.size() + 1);
+    auto trim = cookie.trims.begin();
+    SInt64 frame = 0;
+    bool rising = true;
+    for (size_t i = 0; i < file.packets.size(); ++i) {
+        file.firstFrames[i] = frame;
+        SInt64 heard = file.packets[i].frames;
+        while (trim != cookie.trims.end() && trim->packet < SInt64(i)) ++trim;
+        if (trim != cookie.trims.end() && trim->packet == SInt64(i)) {
+            heard = trim->discard ? 0 : heard - trim->skipStart - trim->discardEnd;
+        }
+        frame += std::max<SInt64>(0, heard);
+        if (file.packets[i].position < 0 ||
+            (i > 0 && file.packets[i].position <= file.packets[i - 1].position))
+            rising = false;
+    }
+    file.firstFrames.back() = frame;
+    // The Opus decoder drops the stream's pre-skip whenever it starts, mid-stream too.
+    if (cookie.codec == AV_CODEC_ID_OPUS)
+        file.decoderStartSkip = static_cast<UInt32>(std::max(0, cookie.initialPadding));
+    // Vorbis puts out less than its packets' durations where blocks change size: no table
+    // of ours says where its packets' output starts, so it is decoded from the start.
+    file.framesKnown = cookie.codec != AV_CODEC_ID_VORBIS;
+    file.seekable = rising && !file.packets.empty();
+    file.seekPreroll = static_cast<UInt32>(std::max(0, cookie.seekPreroll));
+}
+
 // One pass over every packet: counts, sizes, frames, and what the demuxer trims.
 OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
     AVStream* stream = d.format->streams[d.stream];
@@ -228,8 +268,9 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
         noteTrim(cookie, *packet, index++);
         auto frames = av_rescale_q(packet->duration, stream->time_base,
                                    AVRational{1, stream->codecpar->sample_rate});
-        file.packets.push_back(
-            {static_cast<UInt32>(packet->size), static_cast<UInt32>(std::max<int64_t>(0, frames))});
+        file.packets.push_back({static_cast<UInt32>(packet->size),
+                                static_cast<UInt32>(std::max<int64_t>(0, frames)), packet->pos,
+                                packet->dts});
         file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(packet->size));
     }
     // Fewer packets than an MPEG-4 index lists (its frame count counts packets there):
@@ -242,6 +283,7 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
         file.packetCount = pcmBytes / file.description.mBytesPerPacket;
     } else {
         file.packetCount = static_cast<SInt64>(file.packets.size());
+        noteFrames(file, cookie);
     }
     return noErr;
 }
@@ -299,9 +341,41 @@ OSStatus nextPacket(OpaqueAudioFileID& file) {
     }
 }
 
-// Puts the reading demuxer before packet `start`: forward by reading, back by reopening.
+// Sends the reading demuxer to packet `start` by its position (byte or time stamp) and
+// reads it, held; false when the demuxer did not land exactly there.
+bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
+    if (!file.seekable || !file.reader) return false;
+    Demuxer& d = *file.reader;
+    const PacketInfo& target = file.packets[static_cast<size_t>(start)];
+    AVFormatContext* format = d.format.get();
+    int result = (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
+                     ? -1
+                     : av_seek_frame(format, -1, target.position, AVSEEK_FLAG_BYTE);
+    if (result < 0 && target.dts != AV_NOPTS_VALUE)
+        result =
+            av_seek_frame(format, d.stream, target.dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    file.held = false;
+    file.nextPacket = -1;  // unknown until we land
+    if (result < 0) return false;
+    for (int tries = 0; tries < 64; ++tries) {
+        if (nextPacket(file) != noErr) return false;
+        if (file.packet->pos == target.position) {
+            file.held = true;
+            file.nextPacket = start;
+            return true;
+        }
+        if (file.packet->pos > target.position) return false;
+    }
+    return false;
+}
+
+// Puts the reading demuxer before packet `start`: forward by reading a few packets, a
+// longer way by the packet's position, and by reopening when that fails.
 OSStatus moveReaderTo(OpaqueAudioFileID& file, SInt64 start) {
-    if (!file.reader || start < file.nextPacket) {
+    bool near =
+        file.reader && start >= file.nextPacket && start - file.nextPacket < kLinearReadLimit;
+    if (!near && seekReaderTo(file, start)) return noErr;
+    if (!file.reader || file.nextPacket < 0 || start < file.nextPacket) {
         file.held = false;
         auto reader = std::make_unique<Demuxer>();
         if (OSStatus status = openDemuxer(file, *reader)) return status;
@@ -358,6 +432,45 @@ OSStatus open(OpaqueAudioFileID& file) {
     return file.pcm ? noErr : moveReaderTo(file, 0);
 }
 
+OSStatus translate(const OpaqueAudioFileID& file, AudioFilePropertyID id,
+                   AudioFramePacketTranslation& t) {
+    if (file.pcm) {
+        if (id == kAudioFilePropertyFrameToPacket) {
+            if (t.mFrame < 0) return kAudioFileInvalidPacketOffsetError;
+            t.mPacket = t.mFrame;
+            t.mFrameOffsetInPacket = 0;
+        } else {
+            if (t.mPacket < 0) return kAudioFileInvalidPacketOffsetError;
+            t.mFrame = t.mPacket;
+        }
+        return noErr;
+    }
+    const auto& first = file.firstFrames;
+    // Where the output of a decode begun at packet p starts.
+    auto startOf = [&](SInt64 p) {
+        return first[static_cast<size_t>(p)] + (p > 0 ? file.decoderStartSkip : 0);
+    };
+    if (id == kAudioFilePropertyPacketToFrame) {
+        if (t.mPacket < 0 || t.mPacket > file.packetCount)
+            return kAudioFileInvalidPacketOffsetError;
+        t.mFrame = startOf(t.mPacket);
+        return noErr;
+    }
+    if (t.mFrame < 0 || first.empty()) return kAudioFileInvalidPacketOffsetError;
+    if (!file.framesKnown) {
+        t.mPacket = 0;
+        t.mFrameOffsetInPacket = static_cast<UInt32>(std::min<SInt64>(t.mFrame, UINT32_MAX));
+        return noErr;
+    }
+    // The last packet whose output starts at or before the frame (past the end: the end).
+    auto at =
+        std::upper_bound(first.begin(), first.end() - 1, t.mFrame - SInt64(file.decoderStartSkip));
+    t.mPacket = std::max<SInt64>(0, (at - first.begin()) - 1);
+    if (startOf(t.mPacket) > t.mFrame) t.mPacket = 0;
+    t.mFrameOffsetInPacket = static_cast<UInt32>(t.mFrame - startOf(t.mPacket));
+    return noErr;
+}
+
 template <typename T>
 OSStatus putProperty(UInt32* ioDataSize, void* out, const T& value) {
     if (*ioDataSize < sizeof value) return kAudioFileBadPropertySizeError;
@@ -405,6 +518,13 @@ OSStatus AudioFileGetPropertyInfo(AudioFileID inAudioFile, AudioFilePropertyID i
         case kAudioFilePropertyPacketTableInfo:
             size = sizeof(AudioFilePacketTableInfo);
             break;
+        case kAudioFilePropertyFrameToPacket:
+        case kAudioFilePropertyPacketToFrame:
+            size = sizeof(AudioFramePacketTranslation);
+            break;
+        case kAudioFilePropertySeekPrerollFrames:
+            size = sizeof(UInt32);
+            break;
         default:
             return kAudioFileUnsupportedPropertyError;
     }
@@ -433,6 +553,17 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
             }
             return putProperty(ioDataSize, outPropertyData, info);
         }
+        case kAudioFilePropertyFrameToPacket:
+        case kAudioFilePropertyPacketToFrame: {
+            if (*ioDataSize < sizeof(AudioFramePacketTranslation))
+                return kAudioFileBadPropertySizeError;
+            AudioFramePacketTranslation t;
+            std::memcpy(&t, outPropertyData, sizeof t);
+            if (OSStatus status = translate(file, inPropertyID, t)) return status;
+            return putProperty(ioDataSize, outPropertyData, t);
+        }
+        case kAudioFilePropertySeekPrerollFrames:
+            return putProperty(ioDataSize, outPropertyData, file.seekPreroll);
         case kAudioFilePropertyMagicCookieData:
             if (*ioDataSize < file.cookie.size()) return kAudioFileBadPropertySizeError;
             std::memcpy(outPropertyData, file.cookie.data(), file.cookie.size());

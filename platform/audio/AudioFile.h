@@ -25,6 +25,20 @@ struct AudioFilePacketTableInfo {
     SInt32 mPrimingFrames;
     SInt32 mRemainderFrames;
 };
+// Frame and packet positions, in the frames a decode from the start puts out (what the
+// container trims not counted). FrameToPacket: mFrame in; the packet whose output holds
+// it and the frame's offset in that output out. PacketToFrame: mPacket in; the frame its
+// output starts at out.
+constexpr AudioFilePropertyID kAudioFilePropertyFrameToPacket = fourCharCode("frpk");
+constexpr AudioFilePropertyID kAudioFilePropertyPacketToFrame = fourCharCode("pkfr");
+struct AudioFramePacketTranslation {
+    SInt64 mFrame;
+    SInt64 mPacket;
+    UInt32 mFrameOffsetInPacket;
+};
+// UInt32: frames a decoder must decode and drop before a position it jumps to, beyond
+// the packet before it (the codec's own pre-roll; 0 for most).
+constexpr AudioFilePropertyID kAudioFilePropertySeekPrerollFrames = fourCharCode("prol");
 // What a converter needs beyond the stream description to decode these packets as the
 // file means them (codec configuration, encoder delay and padding to drop). Opaque: hand
 // it to the converter's kAudioConverterDecompressionMagicCookie before the first fill.

@@ -35,6 +35,7 @@ struct FileReader::Decoder {
     AudioStreamBasicDescription pcm{};
     bool floatOutput = true;
     SInt64 nextPacket = 0;
+    UInt32 framesPerPacket = 0;
     UInt32 packetsPerRead = kCompressedPacketsPerRead;
     std::vector<std::byte> packets;
     std::vector<AudioStreamPacketDescription> descriptions;
@@ -67,6 +68,49 @@ OSStatus SupplyPackets(AudioConverterRef, UInt32* ioPackets, AudioBufferList* io
     return noErr;
 }
 
+template <typename T>
+OSStatus FileProperty(AudioFileID file, AudioFilePropertyID id, T& value) {
+    UInt32 size = sizeof value;
+    return AudioFileGetProperty(file, id, &size, &value);
+}
+
+// Packets decoded and dropped before a position jumped to, for compressed formats: the
+// decoder's overlap and a lossy stream's bit reservoir need what came before.
+constexpr SInt64 kPrerollPackets = 3;
+
+// The packet to start decoding at for `frame`, and the frames of output to drop before
+// it: the packet holding it, less the pre-roll. The converter is told where it starts,
+// so the container's trims (the encoder padding at the end) still apply.
+OSStatus FindStart(FileReader::Decoder& d, SInt64 frame, UInt64& skip) {
+    d.nextPacket = 0;
+    skip = 0;
+    if (frame == 0) return noErr;
+    AudioFramePacketTranslation at{frame, 0, 0};
+    if (OSStatus status = FileProperty(d.file, kAudioFilePropertyFrameToPacket, at)) return status;
+    SInt64 packet = at.mPacket;
+    if (d.framesPerPacket != 1) {  // linear PCM needs nothing before
+        UInt32 preroll = 0;
+        FileProperty(d.file, kAudioFilePropertySeekPrerollFrames, preroll);
+        packet = std::max<SInt64>(0, packet - kPrerollPackets);
+        AudioFramePacketTranslation back{0, packet, 0};
+        while (packet > 0) {
+            back.mPacket = packet;
+            if (OSStatus status = FileProperty(d.file, kAudioFilePropertyPacketToFrame, back))
+                return status;
+            if (frame - back.mFrame >= SInt64(preroll)) break;
+            --packet;
+        }
+    }
+    AudioFramePacketTranslation start{0, packet, 0};
+    if (OSStatus status = FileProperty(d.file, kAudioFilePropertyPacketToFrame, start))
+        return status;
+    d.nextPacket = packet;
+    skip = UInt64(frame - start.mFrame);
+    SInt64 next = packet;
+    return AudioConverterSetProperty(d.converter, kAudioConverterPropertyNextInputPacket,
+                                     sizeof next, &next);
+}
+
 OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription& fileFormat) {
     d.pcm = FloatFormat(fileFormat.mSampleRate, fileFormat.mChannelsPerFrame, true);
     if (AudioConverterNew(&fileFormat, &d.pcm, &d.converter) != noErr) {
@@ -96,6 +140,7 @@ OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription
             AudioFileGetProperty(d.file, kAudioFilePropertyMaximumPacketSize, &size, &maxPacket))
         return status;
     d.packetsPerRead = PacketsPerRead(fileFormat);
+    d.framesPerPacket = fileFormat.mFramesPerPacket;
     d.packets.resize(size_t(std::max<UInt32>(maxPacket, 1)) * d.packetsPerRead);
     d.descriptions.resize(d.packetsPerRead);
     return noErr;
@@ -227,18 +272,8 @@ void FileReader::State::Run() {
 
 OSStatus FileReader::State::Decode(Decoder& d) {
     const UInt32 channels = region.fileFormat.mChannelsPerFrame;
-    const UInt32 perPacket = region.fileFormat.mFramesPerPacket;
-    // Start one packet early where packets are long: a decoder needs the packet before
-    // to put out the first one right. Its frames are skipped with the rest.
-    UInt64 skip = UInt64(std::max<SInt64>(region.startFrame, 0));
-    if (perPacket > 0) {
-        d.nextPacket = SInt64(skip / perPacket);
-        skip %= perPacket;
-        if (perPacket > 1 && d.nextPacket > 0) {
-            d.nextPacket -= 1;
-            skip += perPacket;
-        }
-    }
+    UInt64 skip = 0;
+    if (OSStatus status = FindStart(d, std::max<SInt64>(region.startFrame, 0), skip)) return status;
     UInt64 remaining = region.frames;
     std::vector<float> samples(size_t(kChunkFrames) * channels);
     std::vector<std::int16_t> integers(d.floatOutput ? 0 : size_t(kChunkFrames) * channels);
