@@ -419,13 +419,49 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
     return noErr;
 }
 
+// Linear PCM whose header gives its length (WAV, AIFF, CAF): one run of bytes from the
+// first frame, as far as the header says or the stream goes. False when the header does
+// not say; the packets are then counted one by one.
+bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
+    AVStream* stream = d.format->streams[d.stream];
+    if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE) return false;
+    SInt64 frames =
+        av_rescale_q(stream->duration, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
+    AVPacket* packet = file.packet.get();
+    int result;
+    while ((result = av_read_frame(d.format.get(), packet)) >= 0 && packet->stream_index != d.stream)
+        av_packet_unref(packet);
+    if (result < 0) return false;
+    SInt64 first = packet->pos;
+    av_packet_unref(packet);
+    SInt64 size = file.sizeProc(file.client);
+    SInt64 bytesPerFrame = file.description.mBytesPerFrame;
+    if (first < 0 || size <= first || bytesPerFrame == 0) return false;
+    frames = std::min(frames, (size - first) / bytesPerFrame);
+    if (frames <= 0) return false;
+    file.segments = {{first, 0, frames * bytesPerFrame}};
+    file.packetCount = frames;
+    file.maxPacketSize = file.description.mBytesPerPacket;
+    return true;
+}
+
 OSStatus open(OpaqueAudioFileID& file) {
-    Demuxer indexer;
-    if (OSStatus status = openDemuxer(file, indexer)) return status;
-    const AVCodecParameters& parameters = *indexer.format->streams[indexer.stream]->codecpar;
+    auto indexer = std::make_unique<Demuxer>();
+    if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    const AVCodecParameters& parameters = *indexer->format->streams[indexer->stream]->codecpar;
     if (OSStatus status = describe(file, parameters)) return status;
     ffmpeg::StreamCookie cookie = ffmpeg::cookieOf(parameters);
-    if (OSStatus status = indexPackets(file, indexer, cookie)) return status;
+    if (file.pcm) {
+        if (indexPcmFromHeader(file, *indexer)) {
+            file.cookie = ffmpeg::serialize(cookie);
+            return noErr;
+        }
+        if (indexer->readStatus != noErr) return indexer->readStatus;
+        // Counted from the first frame again, on a demuxer of its own.
+        indexer = std::make_unique<Demuxer>();
+        if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    }
+    if (OSStatus status = indexPackets(file, *indexer, cookie)) return status;
     if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
     file.cookie = ffmpeg::serialize(cookie);
     // Ready at the first packet, so that reading in order never moves the source.
