@@ -425,11 +425,12 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
 bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
     AVStream* stream = d.format->streams[d.stream];
     if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE) return false;
-    SInt64 frames =
-        av_rescale_q(stream->duration, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
+    SInt64 frames = av_rescale_q(stream->duration, stream->time_base,
+                                 AVRational{1, stream->codecpar->sample_rate});
     AVPacket* packet = file.packet.get();
     int result;
-    while ((result = av_read_frame(d.format.get(), packet)) >= 0 && packet->stream_index != d.stream)
+    while ((result = av_read_frame(d.format.get(), packet)) >= 0 &&
+           packet->stream_index != d.stream)
         av_packet_unref(packet);
     if (result < 0) return false;
     SInt64 first = packet->pos;
