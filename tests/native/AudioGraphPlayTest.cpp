@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/AUGraph.h"
@@ -70,6 +71,7 @@ std::vector<std::uint8_t> toneWav(double seconds) {
 
 // Bytes in memory; once armed, one read waits until released.
 struct Source {
+    explicit Source(std::vector<std::uint8_t> b) : bytes(std::move(b)) {}
     std::vector<std::uint8_t> bytes;
     std::mutex mutex;
     std::condition_variable changed;
