@@ -446,6 +446,95 @@ bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
     return true;
 }
 
+// The packet whose bytes start at `position`, among packets in rising positions.
+SInt64 packetAt(const OpaqueAudioFileID& file, SInt64 position) {
+    auto at = std::lower_bound(file.packets.begin(), file.packets.end(), position,
+                               [](const PacketInfo& p, SInt64 pos) { return p.position < pos; });
+    if (at == file.packets.end() || at->position != position) return -1;
+    return at - file.packets.begin();
+}
+
+// Notes the trims of the packets read from here, while they are within [from, to).
+bool noteTrimsFrom(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie, SInt64 from,
+                   SInt64 to) {
+    AVPacket* packet = file.packet.get();
+    for (;; av_packet_unref(packet)) {
+        int result = av_read_frame(d.format.get(), packet);
+        if (result == AVERROR_EOF) return true;
+        if (result < 0) return false;
+        if (packet->stream_index != d.stream) continue;
+        SInt64 index = packetAt(file, packet->pos);
+        if (index < 0) {
+            av_packet_unref(packet);
+            return false;
+        }
+        if (index >= to) {
+            av_packet_unref(packet);
+            return true;
+        }
+        if (index >= from) noteTrim(cookie, *packet, index);
+    }
+}
+
+// The packets of an MPEG-4 file from its sample table, without reading them: sizes,
+// positions and time stamps; the trims from its first and last packets, which are the only
+// ones the container trims. False when the table is not complete and in order (or lists
+// more than the stream holds); the packets are then counted one by one.
+constexpr SInt64 kTrimmedPackets = 16;
+
+SInt64 lastPacketEnd(const AVStream& stream) {
+    if (stream.duration == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+    return (stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time) + stream.duration;
+}
+
+bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    if (file.pcm) return false;
+    AVStream* stream = d.format->streams[d.stream];
+    int count = avformat_index_get_entries_count(stream);
+    if (count <= 0 || stream->nb_frames != count) return false;
+    AVRational rate{1, stream->codecpar->sample_rate};
+    file.packets.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+        const AVIndexEntry* next =
+            i + 1 < count ? avformat_index_get_entry(stream, i + 1) : nullptr;
+        if (!e || e->size <= 0 || (!file.packets.empty() && e->pos <= file.packets.back().position))
+            return false;
+        // The last one lasts to the end of the stream.
+        SInt64 end = next ? next->timestamp : lastPacketEnd(*stream);
+        if (end == AV_NOPTS_VALUE) return false;
+        SInt64 frames = av_rescale_q(end - e->timestamp, stream->time_base, rate);
+        file.packets.push_back({static_cast<UInt32>(e->size),
+                                static_cast<UInt32>(std::max<SInt64>(0, frames)), e->pos,
+                                e->timestamp});
+        file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(e->size));
+    }
+    const PacketInfo& last = file.packets.back();
+    if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
+    SInt64 n = count;
+    if (!noteTrimsFrom(file, d, cookie, 0, std::min(n, kTrimmedPackets))) return false;
+    if (n > kTrimmedPackets) {
+        const PacketInfo& tail = file.packets[static_cast<size_t>(n - kTrimmedPackets)];
+        if (av_seek_frame(d.format.get(), d.stream, tail.dts,
+                          AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+            return false;
+        if (!noteTrimsFrom(file, d, cookie, std::max(kTrimmedPackets, n - kTrimmedPackets), n))
+            return false;
+    }
+    std::sort(cookie.trims.begin(), cookie.trims.end(),
+              [](const ffmpeg::PacketTrim& a, const ffmpeg::PacketTrim& b) {
+                  return a.packet < b.packet;
+              });
+    cookie.trims.erase(std::unique(cookie.trims.begin(), cookie.trims.end(),
+                                   [](const ffmpeg::PacketTrim& a, const ffmpeg::PacketTrim& b) {
+                                       return a.packet == b.packet;
+                                   }),
+                       cookie.trims.end());
+    file.packetCount = n;
+    noteFrames(file, cookie);
+    return true;
+}
+
 OSStatus open(OpaqueAudioFileID& file) {
     auto indexer = std::make_unique<Demuxer>();
     if (OSStatus status = openDemuxer(file, *indexer)) return status;
@@ -462,7 +551,17 @@ OSStatus open(OpaqueAudioFileID& file) {
         indexer = std::make_unique<Demuxer>();
         if (OSStatus status = openDemuxer(file, *indexer)) return status;
     }
-    if (OSStatus status = indexPackets(file, *indexer, cookie)) return status;
+    bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
+    if (!mpeg4 || !indexFromSampleTable(file, *indexer, cookie)) {
+        if (mpeg4) {  // counted one by one from the first packet, on a demuxer of its own
+            file.packets.clear();
+            file.maxPacketSize = 0;
+            cookie = ffmpeg::cookieOf(*indexer->format->streams[indexer->stream]->codecpar);
+            indexer = std::make_unique<Demuxer>();
+            if (OSStatus status = openDemuxer(file, *indexer)) return status;
+        }
+        if (OSStatus status = indexPackets(file, *indexer, cookie)) return status;
+    }
     if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
     file.cookie = ffmpeg::serialize(cookie);
     // Ready at the first packet, so that reading in order never moves the source.
