@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "MacPlayer.h"
@@ -10,9 +11,14 @@ namespace {
 
 std::mutex registryMutex;
 
-std::unordered_map<jlong, std::shared_ptr<MacPlayer>>& players() {
-    static std::unordered_map<jlong, std::shared_ptr<MacPlayer>> map;
-    return map;
+using Players = std::unordered_map<jlong, std::shared_ptr<MacPlayer>>;
+
+// Never destroyed: a player the host never released must not be torn down while the
+// process exits, when the JVM its references belong to may already be gone.
+Players& players() {
+    alignas(Players) static unsigned char storage[sizeof(Players)];
+    static Players* map = ::new (storage) Players();
+    return *map;
 }
 
 }  // namespace
