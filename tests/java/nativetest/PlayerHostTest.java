@@ -62,7 +62,7 @@ class PlayerHostTest {
 
     @ParameterizedTest(name = "{0} at most {2} bytes a read")
     @CsvSource({"tone.wav, -c:a pcm_s16le, 700", "tone.aiff, -c:a pcm_s16be, 700",
-                "tone.mp3, -b:a 128k, 1", "tone.m4a, -c:a aac -b:a 128k, 700",
+                "tone.mp3, -b:a 32k, 1", "tone.m4a, -c:a aac -b:a 128k, 700",
                 "tone.flac, -c:a flac, 700"})
     void aStreamDeliveringLittleAtATimePlaysItsTone(String name, String options, int chunk) throws Exception {
         String[] args = ("-f lavfi -i sine=f=800:d=1.5:r=44100 -af pan=stereo|c0=c0|c1=c0 " + options).split(" ");

@@ -50,8 +50,8 @@ class PlayerLongFileTest {
             int[] marks = new int[3], positions = new int[3], targets = {60_000, 1_800_000, 3_540_000};
             for (int i = 0; i < targets.length; i++) {
                 p.proxy.setPlayTime(p.handle, targets[i]);
-                // Where it plays once it sounds (a format without an index gets there later).
-                long deadline = System.nanoTime() + 10_000_000_000L;
+                // Where it plays once it sounds: Ogg Vorbis decodes from the start to get there.
+                long deadline = System.nanoTime() + (name.endsWith(".ogg") ? 60 : 10) * 1_000_000_000L;
                 while (p.proxy.getPlayTime(p.handle) < targets[i] + 250 && System.nanoTime() < deadline)
                     Thread.sleep(5);
                 marks[i] = recorder.frames();

@@ -30,8 +30,14 @@ class PlayerServerLossTest {
 
     record End(int status, String text) {}
 
-    static void server(String command) {
-        Sound.run(List.of("bash", SCRIPT, command, SERVER_DIR.toString()));
+    /** The script and the server it starts run without a sanitizer runtime this JVM may preload. */
+    static void server(String command) throws Exception {
+        ProcessBuilder builder = new ProcessBuilder("bash", SCRIPT, command, SERVER_DIR.toString())
+                                     .redirectErrorStream(true);
+        builder.environment().remove("LD_PRELOAD");
+        Process p = builder.start();
+        String output = new String(p.getInputStream().readAllBytes());
+        if (p.waitFor() != 0) throw new AssertionError("private-pulse.sh " + command + " failed: " + output);
     }
 
     static void killServer() throws Exception {
@@ -42,12 +48,12 @@ class PlayerServerLossTest {
     }
 
     @BeforeEach
-    void start() {
+    void start() throws Exception {
         server("start");
     }
 
     @AfterEach
-    void stop() {
+    void stop() throws Exception {
         server("stop");
     }
 
