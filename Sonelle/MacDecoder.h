@@ -19,13 +19,15 @@ public:
     static constexpr int kEndOfStream = kAudioFileEndOfFileError;
     static constexpr int kDestinationTooSmall = -20;
 
-    MacDecoder(JNIEnv* env, jobject decoderObject);
+    // Keeps neither the environment nor the proxy object: both are valid only during the
+    // export that made the decoder.
+    MacDecoder() = default;
     // Releases what Close has not (without calling the host's close).
     ~MacDecoder();
     MacDecoder(const MacDecoder&) = delete;
     MacDecoder& operator=(const MacDecoder&) = delete;
 
-    int Open(jobject dataSource);
+    int Open(JNIEnv* env, jobject dataSource);
     // length: room in destination on entry, bytes written on return. 0, kEndOfStream at
     // the end, kDestinationTooSmall, or the platform's status.
     int Decode(void* destination, int& length);
@@ -34,8 +36,6 @@ public:
 private:
     int OpenAudio();
 
-    JNIEnv* mEnv;
-    jobject mDecoderObject;
     std::unique_ptr<JavaDataSource> mDataSource;
     AudioFileID mAudioFile = nullptr;
     AudioConverterRef mConverter = nullptr;

@@ -5,8 +5,11 @@
 #include "audio/AudioFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "FFmpegSupport.h"
@@ -20,7 +23,12 @@ constexpr int kIOBufferSize = 32768;
 struct PacketInfo {
     UInt32 size;
     UInt32 frames;
+    SInt64 position;  // of the packet's bytes in the stream, as the demuxer reports it
+    SInt64 dts;
 };
+
+// Forward jumps shorter than this read the packets in between; longer ones seek.
+constexpr SInt64 kLinearReadLimit = 32;
 
 // A run of PCM bytes in the stream; firstByte counts from the start of the audio data.
 struct PcmSegment {
@@ -55,11 +63,22 @@ struct OpaqueAudioFileID {
     bool damaged = false;  // the index pass ended on broken data, not at the end
 
     std::vector<PacketInfo> packets;   // compressed
+    std::vector<SInt64> firstFrames;   // compressed: where each packet's output starts
     std::vector<PcmSegment> segments;  // linear PCM
+    bool seekable = false;             // packets have distinct, rising positions
+    bool framesKnown = false;          // firstFrames is what a decoder puts out
+    UInt32 decoderStartSkip = 0;       // dropped by a decoder begun past packet 0
+    UInt32 seekPreroll = 0;
 
     std::unique_ptr<Demuxer> reader;
     SInt64 nextPacket = 0;
     ffmpeg::Packet packet{av_packet_alloc()};
+    bool held = false;  // `packet` is packet nextPacket, read but not handed out
+
+    std::mutex readMutex;  // one read at a time: the reading demuxer is not shared
+    std::atomic<int> holds{1};
+    AudioFile_ReleaseProc releaseProc = nullptr;
+    void* releaseData = nullptr;
 };
 
 namespace {
@@ -194,6 +213,36 @@ OSStatus notePcm(OpaqueAudioFileID& file, const AVPacket& packet, SInt64& bytes)
     return noErr;
 }
 
+// Where each packet's output starts once the container's trims are applied, and
+// whether the demuxer can be sent straight to a packet by its position.
+void noteFrames(OpaqueAudioFileID& file, const ffmpeg::StreamCookie& cookie) {
+    file.firstFrames.resize(file.packets.size() + 1);
+    auto trim = cookie.trims.begin();
+    SInt64 frame = 0;
+    bool rising = true;
+    for (size_t i = 0; i < file.packets.size(); ++i) {
+        file.firstFrames[i] = frame;
+        SInt64 heard = file.packets[i].frames;
+        while (trim != cookie.trims.end() && trim->packet < SInt64(i)) ++trim;
+        if (trim != cookie.trims.end() && trim->packet == SInt64(i)) {
+            heard = trim->discard ? 0 : heard - trim->skipStart - trim->discardEnd;
+        }
+        frame += std::max<SInt64>(0, heard);
+        if (file.packets[i].position < 0 ||
+            (i > 0 && file.packets[i].position <= file.packets[i - 1].position))
+            rising = false;
+    }
+    file.firstFrames.back() = frame;
+    // The Opus decoder drops the stream's pre-skip whenever it starts, mid-stream too.
+    if (cookie.codec == AV_CODEC_ID_OPUS)
+        file.decoderStartSkip = static_cast<UInt32>(std::max(0, cookie.initialPadding));
+    // Vorbis puts out less than its packets' durations where blocks change size: no table
+    // of ours says where its packets' output starts, so it is decoded from the start.
+    file.framesKnown = cookie.codec != AV_CODEC_ID_VORBIS;
+    file.seekable = rising && !file.packets.empty();
+    file.seekPreroll = static_cast<UInt32>(std::max(0, cookie.seekPreroll));
+}
+
 // One pass over every packet: counts, sizes, frames, and what the demuxer trims.
 OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
     AVStream* stream = d.format->streams[d.stream];
@@ -219,8 +268,9 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
         noteTrim(cookie, *packet, index++);
         auto frames = av_rescale_q(packet->duration, stream->time_base,
                                    AVRational{1, stream->codecpar->sample_rate});
-        file.packets.push_back(
-            {static_cast<UInt32>(packet->size), static_cast<UInt32>(std::max<int64_t>(0, frames))});
+        file.packets.push_back({static_cast<UInt32>(packet->size),
+                                static_cast<UInt32>(std::max<int64_t>(0, frames)), packet->pos,
+                                packet->dts});
         file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(packet->size));
     }
     // Fewer packets than an MPEG-4 index lists (its frame count counts packets there):
@@ -233,6 +283,23 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
         file.packetCount = pcmBytes / file.description.mBytesPerPacket;
     } else {
         file.packetCount = static_cast<SInt64>(file.packets.size());
+        noteFrames(file, cookie);
+    }
+    return noErr;
+}
+
+// A short count means more later; only 0 is the end, and the end before `count` bytes
+// means the stream shrank since it was indexed.
+OSStatus readFully(OpaqueAudioFileID& file, SInt64 position, UInt32 count, std::uint8_t* out) {
+    while (count > 0) {
+        UInt32 actual = 0;
+        if (OSStatus status = file.readProc(file.client, position, count, out, &actual))
+            return status;
+        if (actual == 0) return kAudioFileInvalidFileError;
+        actual = std::min(actual, count);
+        out += actual;
+        position += actual;
+        count -= actual;
     }
     return noErr;
 }
@@ -250,11 +317,8 @@ OSStatus readPcm(OpaqueAudioFileID& file, SInt64 start, UInt32 count, std::uint8
     while (left > 0 && segment != file.segments.end()) {
         SInt64 within = from - segment->firstByte;
         auto chunk = static_cast<UInt32>(std::min(left, segment->size - within));
-        UInt32 actual = 0;
-        if (OSStatus status =
-                file.readProc(file.client, segment->position + within, chunk, out, &actual))
+        if (OSStatus status = readFully(file, segment->position + within, chunk, out))
             return status;
-        if (actual != chunk) return kAudioFileInvalidFileError;  // the stream shrank
         out += chunk;
         from += chunk;
         left -= chunk;
@@ -266,6 +330,7 @@ OSStatus readPcm(OpaqueAudioFileID& file, SInt64 start, UInt32 count, std::uint8
 // The next packet of the stream from the reading demuxer.
 OSStatus nextPacket(OpaqueAudioFileID& file) {
     Demuxer& d = *file.reader;
+    if (std::exchange(file.held, false)) return noErr;
     for (;;) {
         av_packet_unref(file.packet.get());
         int result = av_read_frame(d.format.get(), file.packet.get());
@@ -276,9 +341,42 @@ OSStatus nextPacket(OpaqueAudioFileID& file) {
     }
 }
 
-// Puts the reading demuxer before packet `start`: forward by reading, back by reopening.
+// Sends the reading demuxer to packet `start` by its position (byte or time stamp) and
+// reads it, held; false when the demuxer did not land exactly there.
+bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
+    if (!file.seekable || !file.reader) return false;
+    Demuxer& d = *file.reader;
+    const PacketInfo& target = file.packets[static_cast<size_t>(start)];
+    AVFormatContext* format = d.format.get();
+    int result = (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
+                     ? -1
+                     : av_seek_frame(format, -1, target.position, AVSEEK_FLAG_BYTE);
+    if (result < 0 && target.dts != AV_NOPTS_VALUE)
+        result =
+            av_seek_frame(format, d.stream, target.dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    file.held = false;
+    file.nextPacket = -1;  // unknown until we land
+    if (result < 0) return false;
+    for (int tries = 0; tries < 64; ++tries) {
+        if (nextPacket(file) != noErr) return false;
+        if (file.packet->pos == target.position) {
+            file.held = true;
+            file.nextPacket = start;
+            return true;
+        }
+        if (file.packet->pos > target.position) return false;
+    }
+    return false;
+}
+
+// Puts the reading demuxer before packet `start`: forward by reading a few packets, a
+// longer way by the packet's position, and by reopening when that fails.
 OSStatus moveReaderTo(OpaqueAudioFileID& file, SInt64 start) {
-    if (!file.reader || start < file.nextPacket) {
+    bool near =
+        file.reader && start >= file.nextPacket && start - file.nextPacket < kLinearReadLimit;
+    if (!near && seekReaderTo(file, start)) return noErr;
+    if (!file.reader || file.nextPacket < 0 || start < file.nextPacket) {
+        file.held = false;
         auto reader = std::make_unique<Demuxer>();
         if (OSStatus status = openDemuxer(file, *reader)) return status;
         file.reader = std::move(reader);
@@ -291,13 +389,23 @@ OSStatus moveReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     return noErr;
 }
 
-OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32 count, UInt32& bytes,
-                        AudioStreamPacketDescription* descriptions, std::uint8_t* out) {
+// Packets until `count` or until the next one does not fit `capacity`; that one is held
+// for the next read.
+OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UInt32 capacity,
+                        UInt32& bytes, AudioStreamPacketDescription* descriptions,
+                        std::uint8_t* out) {
     if (OSStatus status = moveReaderTo(file, start)) return status;
     bool variableFrames = file.description.mFramesPerPacket == 0;
     for (UInt32 i = 0; i < count; ++i) {
         if (OSStatus status = nextPacket(file)) return status;
         const AVPacket& packet = *file.packet;
+        auto size = static_cast<UInt32>(packet.size);
+        if (size > file.maxPacketSize) return kAudioFileInvalidFileError;  // not what was indexed
+        if (size > capacity - bytes) {
+            file.held = true;
+            count = i;
+            return i > 0 ? noErr : kAudio_ParamError;
+        }
         std::memcpy(out + bytes, packet.data, static_cast<size_t>(packet.size));
         if (descriptions) {
             descriptions[i].mStartOffset = bytes;
@@ -311,17 +419,192 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32 count, UIn
     return noErr;
 }
 
+// Linear PCM whose header gives its length (WAV, AIFF, CAF): one run of bytes from the
+// first frame, as far as the header says or the stream goes. False when the header does
+// not say; the packets are then counted one by one.
+bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
+    AVStream* stream = d.format->streams[d.stream];
+    if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE) return false;
+    SInt64 frames = av_rescale_q(stream->duration, stream->time_base,
+                                 AVRational{1, stream->codecpar->sample_rate});
+    AVPacket* packet = file.packet.get();
+    int result;
+    while ((result = av_read_frame(d.format.get(), packet)) >= 0 &&
+           packet->stream_index != d.stream)
+        av_packet_unref(packet);
+    if (result < 0) return false;
+    SInt64 first = packet->pos;
+    av_packet_unref(packet);
+    SInt64 size = file.sizeProc(file.client);
+    SInt64 bytesPerFrame = file.description.mBytesPerFrame;
+    if (first < 0 || size <= first || bytesPerFrame == 0) return false;
+    frames = std::min(frames, (size - first) / bytesPerFrame);
+    if (frames <= 0) return false;
+    file.segments = {{first, 0, frames * bytesPerFrame}};
+    file.packetCount = frames;
+    file.maxPacketSize = file.description.mBytesPerPacket;
+    return true;
+}
+
+// The packet whose bytes start at `position`, among packets in rising positions.
+SInt64 packetAt(const OpaqueAudioFileID& file, SInt64 position) {
+    auto at = std::lower_bound(file.packets.begin(), file.packets.end(), position,
+                               [](const PacketInfo& p, SInt64 pos) { return p.position < pos; });
+    if (at == file.packets.end() || at->position != position) return -1;
+    return at - file.packets.begin();
+}
+
+// Notes the trims of the packets read from here, while they are within [from, to).
+bool noteTrimsFrom(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie, SInt64 from,
+                   SInt64 to) {
+    AVPacket* packet = file.packet.get();
+    for (;; av_packet_unref(packet)) {
+        int result = av_read_frame(d.format.get(), packet);
+        if (result == AVERROR_EOF) return true;
+        if (result < 0) return false;
+        if (packet->stream_index != d.stream) continue;
+        SInt64 index = packetAt(file, packet->pos);
+        if (index < 0) {
+            av_packet_unref(packet);
+            return false;
+        }
+        if (index >= to) {
+            av_packet_unref(packet);
+            return true;
+        }
+        if (index >= from) noteTrim(cookie, *packet, index);
+    }
+}
+
+// The packets of an MPEG-4 file from its sample table, without reading them: sizes,
+// positions and time stamps; the trims from its first and last packets, which are the only
+// ones the container trims. False when the table is not complete and in order (or lists
+// more than the stream holds); the packets are then counted one by one.
+constexpr SInt64 kTrimmedPackets = 16;
+
+SInt64 lastPacketEnd(const AVStream& stream) {
+    if (stream.duration == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+    return (stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time) + stream.duration;
+}
+
+bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    if (file.pcm) return false;
+    AVStream* stream = d.format->streams[d.stream];
+    int count = avformat_index_get_entries_count(stream);
+    if (count <= 0 || stream->nb_frames != count) return false;
+    AVRational rate{1, stream->codecpar->sample_rate};
+    file.packets.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+        const AVIndexEntry* next =
+            i + 1 < count ? avformat_index_get_entry(stream, i + 1) : nullptr;
+        if (!e || e->size <= 0 || (!file.packets.empty() && e->pos <= file.packets.back().position))
+            return false;
+        // The last one lasts to the end of the stream.
+        SInt64 end = next ? next->timestamp : lastPacketEnd(*stream);
+        if (end == AV_NOPTS_VALUE) return false;
+        SInt64 frames = av_rescale_q(end - e->timestamp, stream->time_base, rate);
+        file.packets.push_back({static_cast<UInt32>(e->size),
+                                static_cast<UInt32>(std::max<SInt64>(0, frames)), e->pos,
+                                e->timestamp});
+        file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(e->size));
+    }
+    const PacketInfo& last = file.packets.back();
+    if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
+    SInt64 n = count;
+    if (!noteTrimsFrom(file, d, cookie, 0, std::min(n, kTrimmedPackets))) return false;
+    if (n > kTrimmedPackets) {
+        const PacketInfo& tail = file.packets[static_cast<size_t>(n - kTrimmedPackets)];
+        if (av_seek_frame(d.format.get(), d.stream, tail.dts,
+                          AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+            return false;
+        if (!noteTrimsFrom(file, d, cookie, std::max(kTrimmedPackets, n - kTrimmedPackets), n))
+            return false;
+    }
+    std::sort(cookie.trims.begin(), cookie.trims.end(),
+              [](const ffmpeg::PacketTrim& a, const ffmpeg::PacketTrim& b) {
+                  return a.packet < b.packet;
+              });
+    cookie.trims.erase(std::unique(cookie.trims.begin(), cookie.trims.end(),
+                                   [](const ffmpeg::PacketTrim& a, const ffmpeg::PacketTrim& b) {
+                                       return a.packet == b.packet;
+                                   }),
+                       cookie.trims.end());
+    file.packetCount = n;
+    noteFrames(file, cookie);
+    return true;
+}
+
 OSStatus open(OpaqueAudioFileID& file) {
-    Demuxer indexer;
-    if (OSStatus status = openDemuxer(file, indexer)) return status;
-    const AVCodecParameters& parameters = *indexer.format->streams[indexer.stream]->codecpar;
+    auto indexer = std::make_unique<Demuxer>();
+    if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    const AVCodecParameters& parameters = *indexer->format->streams[indexer->stream]->codecpar;
     if (OSStatus status = describe(file, parameters)) return status;
     ffmpeg::StreamCookie cookie = ffmpeg::cookieOf(parameters);
-    if (OSStatus status = indexPackets(file, indexer, cookie)) return status;
+    if (file.pcm) {
+        if (indexPcmFromHeader(file, *indexer)) {
+            file.cookie = ffmpeg::serialize(cookie);
+            return noErr;
+        }
+        if (indexer->readStatus != noErr) return indexer->readStatus;
+        // Counted from the first frame again, on a demuxer of its own.
+        indexer = std::make_unique<Demuxer>();
+        if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    }
+    bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
+    if (!mpeg4 || !indexFromSampleTable(file, *indexer, cookie)) {
+        if (mpeg4) {  // counted one by one from the first packet, on a demuxer of its own
+            file.packets.clear();
+            file.maxPacketSize = 0;
+            cookie = ffmpeg::cookieOf(*indexer->format->streams[indexer->stream]->codecpar);
+            indexer = std::make_unique<Demuxer>();
+            if (OSStatus status = openDemuxer(file, *indexer)) return status;
+        }
+        if (OSStatus status = indexPackets(file, *indexer, cookie)) return status;
+    }
     if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
     file.cookie = ffmpeg::serialize(cookie);
     // Ready at the first packet, so that reading in order never moves the source.
     return file.pcm ? noErr : moveReaderTo(file, 0);
+}
+
+OSStatus translate(const OpaqueAudioFileID& file, AudioFilePropertyID id,
+                   AudioFramePacketTranslation& t) {
+    if (file.pcm) {
+        if (id == kAudioFilePropertyFrameToPacket) {
+            if (t.mFrame < 0) return kAudioFileInvalidPacketOffsetError;
+            t.mPacket = t.mFrame;
+            t.mFrameOffsetInPacket = 0;
+        } else {
+            if (t.mPacket < 0) return kAudioFileInvalidPacketOffsetError;
+            t.mFrame = t.mPacket;
+        }
+        return noErr;
+    }
+    const auto& first = file.firstFrames;
+    // Where the output of a decode begun at packet p starts.
+    auto startOf = [&](SInt64 p) {
+        return first[static_cast<size_t>(p)] + (p > 0 ? file.decoderStartSkip : 0);
+    };
+    if (id == kAudioFilePropertyPacketToFrame) {
+        if (t.mPacket < 0 || t.mPacket > file.packetCount)
+            return kAudioFileInvalidPacketOffsetError;
+        t.mFrame = startOf(t.mPacket);
+        return noErr;
+    }
+    if (t.mFrame < 0 || first.empty()) return kAudioFileInvalidPacketOffsetError;
+    if (!file.framesKnown) {
+        t.mPacket = 0;
+        t.mFrameOffsetInPacket = static_cast<UInt32>(std::min<SInt64>(t.mFrame, UINT32_MAX));
+        return noErr;
+    }
+    // The last packet whose output starts at or before the frame (past the end: the end).
+    auto at =
+        std::upper_bound(first.begin(), first.end() - 1, t.mFrame - SInt64(file.decoderStartSkip));
+    t.mPacket = std::max<SInt64>(0, (at - first.begin()) - 1);
+    if (startOf(t.mPacket) > t.mFrame) t.mPacket = 0;
+    t.mFrameOffsetInPacket = static_cast<UInt32>(t.mFrame - startOf(t.mPacket));
+    return noErr;
 }
 
 template <typename T>
@@ -371,6 +654,13 @@ OSStatus AudioFileGetPropertyInfo(AudioFileID inAudioFile, AudioFilePropertyID i
         case kAudioFilePropertyPacketTableInfo:
             size = sizeof(AudioFilePacketTableInfo);
             break;
+        case kAudioFilePropertyFrameToPacket:
+        case kAudioFilePropertyPacketToFrame:
+            size = sizeof(AudioFramePacketTranslation);
+            break;
+        case kAudioFilePropertySeekPrerollFrames:
+            size = sizeof(UInt32);
+            break;
         default:
             return kAudioFileUnsupportedPropertyError;
     }
@@ -399,6 +689,17 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
             }
             return putProperty(ioDataSize, outPropertyData, info);
         }
+        case kAudioFilePropertyFrameToPacket:
+        case kAudioFilePropertyPacketToFrame: {
+            if (*ioDataSize < sizeof(AudioFramePacketTranslation))
+                return kAudioFileBadPropertySizeError;
+            AudioFramePacketTranslation t;
+            std::memcpy(&t, outPropertyData, sizeof t);
+            if (OSStatus status = translate(file, inPropertyID, t)) return status;
+            return putProperty(ioDataSize, outPropertyData, t);
+        }
+        case kAudioFilePropertySeekPrerollFrames:
+            return putProperty(ioDataSize, outPropertyData, file.seekPreroll);
         case kAudioFilePropertyMagicCookieData:
             if (*ioDataSize < file.cookie.size()) return kAudioFileBadPropertySizeError;
             std::memcpy(outPropertyData, file.cookie.data(), file.cookie.size());
@@ -409,36 +710,65 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
     }
 }
 
-OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool /*inUseCache*/, UInt32* outNumBytes,
+OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool /*inUseCache*/, UInt32* ioNumBytes,
                               AudioStreamPacketDescription* outPacketDescriptions,
                               SInt64 inStartingPacket, UInt32* ioNumPackets, void* outBuffer) {
-    if (!inAudioFile || !ioNumPackets || (!outBuffer && *ioNumPackets > 0))
+    if (!inAudioFile || !ioNumPackets || !ioNumBytes || (!outBuffer && *ioNumPackets > 0))
         return kAudio_ParamError;
     OpaqueAudioFileID& file = *inAudioFile;
+    std::lock_guard lock(file.readMutex);
     UInt32 wanted = *ioNumPackets;
+    UInt32 capacity = *ioNumBytes;
     *ioNumPackets = 0;
-    if (outNumBytes) *outNumBytes = 0;
+    *ioNumBytes = 0;
     if (inStartingPacket < 0) return kAudioFileInvalidPacketOffsetError;
     SInt64 available = std::max<SInt64>(0, file.packetCount - inStartingPacket);
     auto count = static_cast<UInt32>(std::min<SInt64>(wanted, available));
     UInt32 bytes = 0;
     auto* out = static_cast<std::uint8_t*>(outBuffer);
     OSStatus status;
+    bool limited = false;
     if (file.pcm) {
+        UInt32 fit = capacity / file.description.mBytesPerPacket;
+        if (fit < count) {
+            if (fit == 0) return kAudio_ParamError;
+            count = fit;
+            limited = true;
+        }
         status = readPcm(file, inStartingPacket, count, out);
         if (status == noErr) bytes = count * file.description.mBytesPerPacket;
     } else {
-        status = readCompressed(file, inStartingPacket, count, bytes, outPacketDescriptions, out);
+        UInt32 asked = count;
+        status = readCompressed(file, inStartingPacket, count, capacity, bytes,
+                                outPacketDescriptions, out);
+        limited = count < asked;
     }
     if (status != noErr) return status;
     *ioNumPackets = count;
-    if (outNumBytes) *outNumBytes = bytes;
-    if (count < wanted) return file.damaged ? kAudioFileInvalidFileError : kAudioFileEndOfFileError;
+    *ioNumBytes = bytes;
+    if (count < wanted && !limited)
+        return file.damaged ? kAudioFileInvalidFileError : kAudioFileEndOfFileError;
+    return noErr;
+}
+
+void AudioFileRetain(AudioFileID inAudioFile) {
+    if (inAudioFile) inAudioFile->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+OSStatus AudioFileSetReleaseProc(AudioFileID inAudioFile, AudioFile_ReleaseProc inReleaseProc,
+                                 void* inReleaseData) {
+    if (!inAudioFile) return kAudio_ParamError;
+    inAudioFile->releaseProc = inReleaseProc;
+    inAudioFile->releaseData = inReleaseData;
     return noErr;
 }
 
 OSStatus AudioFileClose(AudioFileID inAudioFile) {
     if (!inAudioFile) return kAudio_ParamError;
+    if (inAudioFile->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return noErr;
+    AudioFile_ReleaseProc release = inAudioFile->releaseProc;
+    void* data = inAudioFile->releaseData;
     delete inAudioFile;
+    if (release) release(data);
     return noErr;
 }

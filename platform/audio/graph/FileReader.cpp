@@ -1,7 +1,11 @@
 #include "audio/graph/FileReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "audio/graph/Unit.h"
 
@@ -31,6 +35,7 @@ struct FileReader::Decoder {
     AudioStreamBasicDescription pcm{};
     bool floatOutput = true;
     SInt64 nextPacket = 0;
+    UInt32 framesPerPacket = 0;
     UInt32 packetsPerRead = kCompressedPacketsPerRead;
     std::vector<std::byte> packets;
     std::vector<AudioStreamPacketDescription> descriptions;
@@ -63,6 +68,49 @@ OSStatus SupplyPackets(AudioConverterRef, UInt32* ioPackets, AudioBufferList* io
     return noErr;
 }
 
+template <typename T>
+OSStatus FileProperty(AudioFileID file, AudioFilePropertyID id, T& value) {
+    UInt32 size = sizeof value;
+    return AudioFileGetProperty(file, id, &size, &value);
+}
+
+// Packets decoded and dropped before a position jumped to, for compressed formats: the
+// decoder's overlap and a lossy stream's bit reservoir need what came before.
+constexpr SInt64 kPrerollPackets = 3;
+
+// The packet to start decoding at for `frame`, and the frames of output to drop before
+// it: the packet holding it, less the pre-roll. The converter is told where it starts,
+// so the container's trims (the encoder padding at the end) still apply.
+OSStatus FindStart(FileReader::Decoder& d, SInt64 frame, UInt64& skip) {
+    d.nextPacket = 0;
+    skip = 0;
+    if (frame == 0) return noErr;
+    AudioFramePacketTranslation at{frame, 0, 0};
+    if (OSStatus status = FileProperty(d.file, kAudioFilePropertyFrameToPacket, at)) return status;
+    SInt64 packet = at.mPacket;
+    if (d.framesPerPacket != 1) {  // linear PCM needs nothing before
+        UInt32 preroll = 0;
+        FileProperty(d.file, kAudioFilePropertySeekPrerollFrames, preroll);
+        packet = std::max<SInt64>(0, packet - kPrerollPackets);
+        AudioFramePacketTranslation back{0, packet, 0};
+        while (packet > 0) {
+            back.mPacket = packet;
+            if (OSStatus status = FileProperty(d.file, kAudioFilePropertyPacketToFrame, back))
+                return status;
+            if (frame - back.mFrame >= SInt64(preroll)) break;
+            --packet;
+        }
+    }
+    AudioFramePacketTranslation start{0, packet, 0};
+    if (OSStatus status = FileProperty(d.file, kAudioFilePropertyPacketToFrame, start))
+        return status;
+    d.nextPacket = packet;
+    skip = UInt64(frame - start.mFrame);
+    SInt64 next = packet;
+    return AudioConverterSetProperty(d.converter, kAudioConverterPropertyNextInputPacket,
+                                     sizeof next, &next);
+}
+
 OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription& fileFormat) {
     d.pcm = FloatFormat(fileFormat.mSampleRate, fileFormat.mChannelsPerFrame, true);
     if (AudioConverterNew(&fileFormat, &d.pcm, &d.converter) != noErr) {
@@ -92,6 +140,7 @@ OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription
             AudioFileGetProperty(d.file, kAudioFilePropertyMaximumPacketSize, &size, &maxPacket))
         return status;
     d.packetsPerRead = PacketsPerRead(fileFormat);
+    d.framesPerPacket = fileFormat.mFramesPerPacket;
     d.packets.resize(size_t(std::max<UInt32>(maxPacket, 1)) * d.packetsPerRead);
     d.descriptions.resize(d.packetsPerRead);
     return noErr;
@@ -99,78 +148,133 @@ OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription
 
 }  // namespace
 
-FileReader::FileReader(const Region& region)
-    : region_(region),
-      ring_(RingFrames(region.fileFormat.mSampleRate), region.fileFormat.mChannelsPerFrame) {
-    thread_ = std::thread([this] { Run(); });
+// What the reading thread and the reader share; the thread's hold keeps it (and the
+// file) alive when the reader goes while a read is in progress.
+struct FileReader::State {
+    State(const Region& r)
+        : region(r), ring(RingFrames(r.fileFormat.mSampleRate), r.fileFormat.mChannelsPerFrame) {
+        AudioFileRetain(region.file);
+    }
+    ~State() { AudioFileClose(region.file); }
+
+    void Run();
+    OSStatus Decode(Decoder& decoder);
+    bool WaitForSpace(size_t frames);
+    bool BeginRead();
+    void EndRead();
+    void Publish(const float* samples, size_t frames);
+
+    Region region;
+    FrameRing ring;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<OSStatus> status{noErr};
+    std::atomic<std::uint32_t> space{0};  // bumped by the audio thread after a read
+    std::mutex progressMutex;
+    std::condition_variable progressed;  // after a write, and at the end
+    std::mutex readMutex;
+    bool reading = false;  // inside the converter, which may wait on the host's stream
+};
+
+FileReader::FileReader(const Region& region) : state_(std::make_shared<State>(region)) {
+    thread_ = std::thread([state = state_] { state->Run(); });
 }
 
 FileReader::~FileReader() {
-    stop_.store(true);
-    space_.fetch_add(1);
-    space_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    bool busy;
+    {
+        std::lock_guard lock(state_->readMutex);
+        state_->stop.store(true);
+        busy = state_->reading;
+    }
+    state_->space.fetch_add(1);
+    state_->space.notify_all();
+    if (!thread_.joinable()) return;
+    if (busy) {
+        thread_.detach();  // it stops after this read; it holds what it uses
+    } else {
+        thread_.join();  // it sees the stop before it reads again
+    }
+}
+
+bool FileReader::Finished() const {
+    return state_->finished.load(std::memory_order_acquire);
+}
+
+OSStatus FileReader::Status() const {
+    return state_->status.load(std::memory_order_acquire);
+}
+
+size_t FileReader::Buffered() const {
+    return state_->ring.Readable();
+}
+
+unsigned FileReader::Channels() const {
+    return state_->ring.Channels();
 }
 
 size_t FileReader::Read(float* out, size_t frames) {
-    size_t n = ring_.Read(out, frames);
+    State& s = *state_;
+    size_t n = s.ring.Read(out, frames);
     if (n) {
-        space_.fetch_add(1, std::memory_order_release);
-        space_.notify_one();
+        s.space.fetch_add(1, std::memory_order_release);
+        s.space.notify_one();
     }
     return n;
 }
 
-void FileReader::Prime(size_t frames) {
-    frames = std::min(frames, ring_.Capacity());
+void FileReader::Prime(size_t frames, std::chrono::milliseconds patience) {
+    State& s = *state_;
+    frames = std::min(frames, s.ring.Capacity());
+    std::unique_lock lock(s.progressMutex);
+    s.progressed.wait_for(lock, patience, [&] {
+        return s.finished.load(std::memory_order_acquire) || s.ring.Readable() >= frames;
+    });
+}
+
+bool FileReader::State::WaitForSpace(size_t frames) {
     for (;;) {
-        std::uint32_t seen = progress_.load(std::memory_order_acquire);
-        if (Finished() || ring_.Readable() >= frames) return;
-        progress_.wait(seen);
+        std::uint32_t seen = space.load(std::memory_order_acquire);
+        if (stop.load()) return false;
+        if (ring.Writable() >= frames) return true;
+        space.wait(seen);
     }
 }
 
-bool FileReader::WaitForSpace(size_t frames) {
-    for (;;) {
-        std::uint32_t seen = space_.load(std::memory_order_acquire);
-        if (stop_.load()) return false;
-        if (ring_.Writable() >= frames) return true;
-        space_.wait(seen);
-    }
+bool FileReader::State::BeginRead() {
+    std::lock_guard lock(readMutex);
+    if (stop.load()) return false;
+    reading = true;
+    return true;
 }
 
-void FileReader::Publish(const float* samples, size_t frames) {
-    ring_.Write(samples, frames);  // WaitForSpace made room
-    progress_.fetch_add(1, std::memory_order_release);
-    progress_.notify_all();
+void FileReader::State::EndRead() {
+    std::lock_guard lock(readMutex);
+    reading = false;
 }
 
-void FileReader::Run() {
+void FileReader::State::Publish(const float* samples, size_t frames) {
+    ring.Write(samples, frames);  // WaitForSpace made room
+    std::lock_guard lock(progressMutex);
+    progressed.notify_all();
+}
+
+void FileReader::State::Run() {
     Decoder decoder;
-    decoder.file = region_.file;
-    OSStatus status = MakeConverter(decoder, region_.fileFormat);
-    if (status == noErr) status = Decode(decoder);
-    status_.store(status, std::memory_order_release);
-    finished_.store(true, std::memory_order_release);
-    progress_.fetch_add(1, std::memory_order_release);
-    progress_.notify_all();
+    decoder.file = region.file;
+    OSStatus result = MakeConverter(decoder, region.fileFormat);
+    if (result == noErr) result = Decode(decoder);
+    status.store(result, std::memory_order_release);
+    std::lock_guard lock(progressMutex);
+    finished.store(true, std::memory_order_release);
+    progressed.notify_all();
 }
 
-OSStatus FileReader::Decode(Decoder& d) {
-    const UInt32 channels = region_.fileFormat.mChannelsPerFrame;
-    const UInt32 perPacket = region_.fileFormat.mFramesPerPacket;
-    // Start one packet early where packets are long: a decoder needs the packet before
-    // to put out the first one right. Its frames are skipped with the rest.
-    UInt64 skip = UInt64(std::max<SInt64>(region_.startFrame, 0));
-    if (perPacket > 0) {
-        d.nextPacket = SInt64(skip / perPacket);
-        skip %= perPacket;
-        if (perPacket > 1 && d.nextPacket > 0) {
-            d.nextPacket -= 1;
-            skip += perPacket;
-        }
-    }
-    UInt64 remaining = region_.frames;
+OSStatus FileReader::State::Decode(Decoder& d) {
+    const UInt32 channels = region.fileFormat.mChannelsPerFrame;
+    UInt64 skip = 0;
+    if (OSStatus status = FindStart(d, std::max<SInt64>(region.startFrame, 0), skip)) return status;
+    UInt64 remaining = region.frames;
     std::vector<float> samples(size_t(kChunkFrames) * channels);
     std::vector<std::int16_t> integers(d.floatOutput ? 0 : size_t(kChunkFrames) * channels);
     while (remaining > 0 && WaitForSpace(kChunkFrames)) {
@@ -181,10 +285,12 @@ OSStatus FileReader::Decode(Decoder& d) {
         list.mBuffers[0].mData = d.floatOutput ? static_cast<void*>(samples.data())
                                                : static_cast<void*>(integers.data());
         UInt32 frames = kChunkFrames;
-        OSStatus status = AudioConverterFillComplexBuffer(d.converter, SupplyPackets, &d, &frames,
+        if (!BeginRead()) return noErr;
+        OSStatus result = AudioConverterFillComplexBuffer(d.converter, SupplyPackets, &d, &frames,
                                                           &list, nullptr);
+        EndRead();
         if (d.readStatus != noErr) return d.readStatus;
-        if (status != noErr) return status;
+        if (result != noErr) return result;
         if (frames == 0) return noErr;  // the file ended before the region
         if (!d.floatOutput) {
             for (size_t i = 0; i < size_t(frames) * channels; ++i)

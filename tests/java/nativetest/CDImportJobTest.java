@@ -6,7 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.vmq.melotrax.pc.io.discwright.CDImportTrackInfo;
 import com.vmq.melotrax.pc.io.discwright.MacCDImportJob;
-import java.nio.charset.StandardCharsets;
+import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -237,9 +237,7 @@ class CDImportJobTest {
         Path source = Files.copy(track, dir.resolve("Überall ♫ 𝄞.aiff"));
         Path out = folder("unicode ö");
         assertEquals(0, run(new RecordingListener(), List.of(source), new CDImportTrackInfo[0], 52, out.toString()));
-        assertTrue(Files.isRegularFile(out.resolve("Überall ♫ 𝄞.aac")),
-                   new String(Files.list(out).map(Path::toString).toList().toString().getBytes(StandardCharsets.UTF_8),
-                              StandardCharsets.UTF_8));
+        assertTrue(Files.isRegularFile(out.resolve("Überall ♫ 𝄞.aac")), () -> listing(out));
     }
 
     @ParameterizedTest(name = "code {0}")
@@ -252,5 +250,13 @@ class CDImportJobTest {
                      listener.listenerCalls());
         Path file = out.resolve(code == 12 ? "no frames.aiff" : "no frames.mp4");
         assertTrue(Media.probe(file, "format=format_name").get("format_name").contains(code == 12 ? "aiff" : "mp4"));
+    }
+
+    private static String listing(Path folder) {
+        try (var files = Files.list(folder)) {
+            return files.map(Path::toString).toList().toString();
+        } catch (IOException e) {
+            return e.toString();
+        }
     }
 }

@@ -1,0 +1,106 @@
+import com.vmq.melotrax.pc.player.MacPlayerProxy;
+import com.vmq.melotrax.pc.x.FileDS;
+import java.io.InputStream;
+import java.util.Arrays;
+
+/**
+ * For bench/longfile.bench.sh: one file through a host stream that counts what it
+ * delivers. Prints "open_ms bytes_read seek_ms..." for the seek targets (seconds) given;
+ * the file sounds only from each target on (a tone at the sink marks the new position).
+ */
+public final class LongFileBench {
+    static final class CountingStream extends FileDS {
+        long bytes;
+
+        CountingStream(String path) throws Exception {
+            super(path);
+        }
+
+        @Override
+        public int a(byte[] buffer) {
+            int n = super.a(buffer);
+            if (n > 0) bytes += n;
+            return n;
+        }
+    }
+
+    /** When the sink's monitor first carries sound after arm(). */
+    static final class Ear implements AutoCloseable {
+        final Process parec;
+        volatile long armedAt = Long.MAX_VALUE;
+        volatile long heardAt;
+
+        Ear() throws Exception {
+            parec = new ProcessBuilder("parec", "--latency-msec=5", "-d", "out.monitor", "--raw",
+                                       "--format=s16le", "--rate=44100", "--channels=2")
+                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+            Thread reader = new Thread(this::listen);
+            reader.setDaemon(true);
+            reader.start();
+            Thread.sleep(300);
+        }
+
+        void listen() {
+            byte[] buffer = new byte[512];
+            try (InputStream in = parec.getInputStream()) {
+                for (int n; (n = in.read(buffer)) > 0;) {
+                    long now = System.nanoTime();
+                    if (now < armedAt || heardAt != 0) continue;
+                    for (int i = 0; i + 1 < n; i += 2) {
+                        int sample = (short) ((buffer[i] & 0xff) | (buffer[i + 1] << 8));
+                        if (Math.abs(sample) > 1500) {
+                            heardAt = now;
+                            break;
+                        }
+                    }
+                }
+            } catch (Exception ignored) {
+                // stopped
+            }
+        }
+
+        long arm() {
+            heardAt = 0;
+            armedAt = System.nanoTime();
+            return armedAt;
+        }
+
+        double waitMs(long from) throws InterruptedException {
+            long deadline = System.nanoTime() + 10_000_000_000L;
+            while (heardAt == 0 && System.nanoTime() < deadline) Thread.sleep(1);
+            return heardAt == 0 ? Double.NaN : (heardAt - from) / 1e6;
+        }
+
+        @Override
+        public void close() {
+            parec.destroy();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        String path = args[0];
+        int[] targets = Arrays.stream(args).skip(1).mapToInt(Integer::parseInt).toArray();
+        MacPlayerProxy proxy = new MacPlayerProxy();
+        StringBuilder line = new StringBuilder();
+        try (Ear ear = new Ear()) {
+            CountingStream stream = new CountingStream(path);
+            long t0 = System.nanoTime();
+            long handle = proxy.createPlayer(stream);
+            double openMs = (System.nanoTime() - t0) / 1e6;
+            if (handle == 0) throw new AssertionError("createPlayer gave 0 for " + path);
+            line.append(String.format("%.1f %d", openMs, stream.bytes));
+            proxy.play(handle);
+            for (int target : targets) {
+                Thread.sleep(400);  // playing the quiet part
+                long t = ear.arm();
+                proxy.setPlayTime(handle, target * 1000);
+                line.append(String.format(" %.1f", ear.waitMs(t)));
+                Thread.sleep(300);
+                proxy.setPlayTime(handle, 0);
+            }
+            proxy.dealloc(handle);
+        }
+        System.out.println(line);
+        System.exit(0);
+    }
+}
