@@ -105,8 +105,10 @@ std::uint32_t TrackDataProducer::produceDataForTrack(platform::disc::Track&, std
     }
     std::uint32_t fromRead = std::min(held, length - fromSurplus);
     std::uint32_t delivered = fromSurplus + fromRead;
-    std::memcpy(buffer, surplus.data(), fromSurplus);
-    surplus.erase(surplus.begin(), surplus.begin() + fromSurplus);
+    if (fromSurplus > 0) {  // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(buffer, surplus.data(), fromSurplus);
+        surplus.erase(surplus.begin(), surplus.begin() + fromSurplus);
+    }
     // Only the needed bytes are copied out of the Java array; it is never written back.
     if (fromRead > 0) {
         env->GetByteArrayRegion(byteBuffer, 0, static_cast<jsize>(fromRead),
