@@ -55,8 +55,7 @@ void QTKitAudioPlayer::release(QTKitAudioPlayer* player) {
     std::shared_ptr<QTKitAudioPlayer> reference = std::move(player->javaReference_);
 }
 
-QTKitAudioPlayer::QTKitAudioPlayer(JNIEnv* env, jobject caller)
-    : jref(env->NewGlobalRef(caller)) {
+QTKitAudioPlayer::QTKitAudioPlayer(JNIEnv* env, jobject caller) : jref(env->NewGlobalRef(caller)) {
     platform::ui::startMainThread();
 }
 
@@ -113,8 +112,8 @@ jint QTKitAudioPlayer::sendMessage(jint message, jobject content, JNIEnv* env,
             return 0;
         }
         case MSG_LOAD_URL: {
-            auto url = platform::URL::URLWithString(
-                getAsNativeString(env, static_cast<jstring>(content)));
+            auto url =
+                platform::URL::URLWithString(getAsNativeString(env, static_cast<jstring>(content)));
             playreq = false;
             if (!onMainThread([url](QTKitAudioPlayer& p) { p.loadMovieFromURL(url); }, false)) {
                 NSLog("QTKitAudio URL loading error: %@ (from %@)", noMainThread(), url);
@@ -179,8 +178,8 @@ jint QTKitAudioPlayer::setPosition(const std::shared_ptr<Movie>& current, JNIEnv
 
 jint QTKitAudioPlayer::setVolume(const std::shared_ptr<Movie>& current, JNIEnv* env,
                                  jobject content) {
-    auto volume = static_cast<float>(getJavaStringAsFloat(env, static_cast<jstring>(content)) /
-                                     100.0);
+    auto volume =
+        static_cast<float>(getJavaStringAsFloat(env, static_cast<jstring>(content)) / 100.0);
     currentVolume = volume;
     if (current) current->setVolume(volume);
     return 0;
@@ -249,19 +248,20 @@ void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notificati
 extern "C" JNIEXPORT jlong JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_createNativeCounterpart(JNIEnv* env,
                                                                                   jobject caller) {
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(
-        QTKitAudioPlayer::initForJNI(env, caller)));
+    return static_cast<jlong>(
+        reinterpret_cast<std::uintptr_t>(QTKitAudioPlayer::initForJNI(env, caller)));
 }
 
 extern "C" JNIEXPORT void JNICALL
-Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_releaseNativeCounterpart(JNIEnv*,
-                                                                                   jobject,
+Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_releaseNativeCounterpart(JNIEnv*, jobject,
                                                                                    jlong handle) {
     if (handle == 0) return;
-    QTKitAudioPlayer::release(reinterpret_cast<QTKitAudioPlayer*>(static_cast<std::uintptr_t>(handle)));
+    QTKitAudioPlayer::release(
+        reinterpret_cast<QTKitAudioPlayer*>(static_cast<std::uintptr_t>(handle)));
 }
 
-extern "C" JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_sendMessage(
+extern "C" JNIEXPORT jint JNICALL
+Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_sendMessage(
     JNIEnv* env, jobject, jlong handle, jint message, jobject content,
     jboolean isEventDispatchThread) {
     if (handle == 0) return 0;
@@ -279,8 +279,7 @@ extern "C" JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKit
 extern "C" JNIEXPORT void JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_initJavaMethods(JNIEnv* env,
                                                                           jclass type) {
-    jmethodID method =
-        env->GetMethodID(type, "receiveCallbackMessage", "(ILjava/lang/String;)V");
+    jmethodID method = env->GetMethodID(type, "receiveCallbackMessage", "(ILjava/lang/String;)V");
     if (!method) return;  // NoSuchMethodError stays pending for the caller
     audioCallbackMessageMethod = method;
 }
