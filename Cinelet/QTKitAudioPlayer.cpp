@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "JNIHelpers.h"
+#include "JniScoped.h"
 #include "SecondsFromTime.h"
 #include "log/SystemLog.h"
 #include "ui/MainThread.h"
@@ -241,6 +242,13 @@ void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notificati
     std::shared_ptr<Movie> current = movie.load();
     if (!current || notification.sender != current.get()) return;
     sendMessageToJava(jref, audioCallbackMessageMethod, 0, std::nullopt);
+    // The main thread stays attached and goes on to other observers' calls: an exception
+    // the host's callback threw must not stay pending there.
+    JniAttachment attachment;
+    if (JNIEnv* env = attachment.env(); env && env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+    }
 }
 
 // JNI exports of com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer.
