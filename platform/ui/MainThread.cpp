@@ -1,6 +1,8 @@
 #include "ui/MainThread.h"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -48,14 +50,45 @@ JNIEnv* attachAsDaemon() {
     return env;
 }
 
+// AWT's GTK look-and-feel may have loaded GTK 2 (its default on some JDKs); GTK 2 and
+// GTK 3 cannot both run in one process, so the desktop refuses rather than hang.
+bool gtk2Loaded() {
+    void* gtk2 = dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gtk2) return false;
+    dlclose(gtk2);  // drops only the count RTLD_NOLOAD took
+    return true;
+}
+
 bool initGtk() {
     // AWT speaks X11 (also under XWayland); views must live on the same server.
     gdk_set_allowed_backends("x11");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_threads_init();
     G_GNUC_END_IGNORE_DEPRECATIONS
+    // GTK's first step ignores SIGPIPE for the whole process: put the JVM's own handler
+    // back at once, before the JVM's signal check can see the change.
+    struct sigaction pipeAction {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
     GdkLockScope lock;
+    gtk_parse_args(nullptr, nullptr);
+    sigaction(SIGPIPE, &pipeAction, nullptr);
     return gtk_init_check(nullptr, nullptr);
+}
+
+// False, with the reason logged, when GTK cannot run here.
+bool startGtk() {
+    if (gtk2Loaded()) {
+        NSLog(
+            "Main thread: GTK 2 is loaded in this process (the GTK look-and-feel); views need "
+            "GTK 3: start Java with -Djdk.gtk.version=3 or use another look-and-feel");
+        return false;
+    }
+    if (!initGtk()) {
+        const char* display = g_getenv("DISPLAY");
+        NSLog("Main thread: cannot open the X display %s", display ? display : "(DISPLAY not set)");
+        return false;
+    }
+    return true;
 }
 
 void report(Startup result) {
@@ -81,9 +114,7 @@ void mainThreadBody() {
     MainThreadState& s = state();
     s.id.store(std::this_thread::get_id());
     JNIEnv* env = attachAsDaemon();
-    if (!initGtk()) {
-        const char* display = g_getenv("DISPLAY");
-        NSLog("Main thread: cannot open the X display %s", display ? display : "(DISPLAY not set)");
+    if (!startGtk()) {
         s.id.store(std::thread::id{});
         if (env) {
             if (JavaVM* vm = processJavaVM()) vm->DetachCurrentThread();
