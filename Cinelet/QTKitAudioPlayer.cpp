@@ -204,7 +204,7 @@ void QTKitAudioPlayer::loadMovieFromFile(const platform::String& path) {
     dropMovie();
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithFile(path, &error);
-    movie = loaded;
+    movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio file loading error: %@ (from %@)", *error, path);
     } else {
@@ -217,7 +217,7 @@ void QTKitAudioPlayer::loadMovieFromURL(const std::optional<platform::URL>& url)
     dropMovie();
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithURL(url, &error);
-    movie = loaded;
+    movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio URL loading error: %@ (from %@)", *error, url);
     } else {
@@ -229,7 +229,7 @@ void QTKitAudioPlayer::loadMovieFromData(const DataReference& data) {
     dropMovie();
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithData(data.bytes, data.name, &error);
-    movie = loaded;
+    movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio data loading error: %@ (from %@)", *error, data);
     } else {
