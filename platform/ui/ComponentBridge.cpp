@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,8 +21,9 @@ namespace {
 struct BridgedView {
     BridgeId id;
     AWTCocoaComponent* view;
+    // Set by forgetComponent at once: messages still queued are dropped, not delivered.
+    std::atomic<bool> forgotten{false};
     // Main thread only from here on.
-    bool forgotten = false;
     bool visible = true;
     GtkWidget* widget = nullptr;  // our reference while the view is ours to show
     std::unique_ptr<EmbeddedWindow> window;
@@ -81,7 +83,6 @@ void attachOnMain(const Entry& entry, unsigned long canvasWindow) {
 }
 
 void forgetOnMain(const Entry& entry) {
-    entry->forgotten = true;
     removeWindow(*entry);
     if (entry->widget) g_object_unref(entry->widget);
     entry->widget = nullptr;
@@ -143,6 +144,8 @@ void showBridge(BridgeId id, bool visible) {
 
 void forgetComponent(AWTCocoaComponent* view) {
     for (const Entry& entry : takeAll(view)) {
+        entry->forgotten = true;
+        // Behind a delivery that may be running now; what is queued after it is dropped.
         performOnMainThread([entry] { forgetOnMain(entry); }, true);
     }
 }

@@ -1,6 +1,5 @@
 #include "ui/MainThread.h"
 
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "log/SystemLog.h"
+#include "ui/LoadedLibrary.h"
 #include "ui/MainLoop.h"
 #include "ui/ProcessJvm.h"
 #include "ui/ProcessLifetime.h"
@@ -53,10 +53,7 @@ JNIEnv* attachAsDaemon() {
 // AWT's GTK look-and-feel may have loaded GTK 2 (its default on some JDKs); GTK 2 and
 // GTK 3 cannot both run in one process, so the desktop refuses rather than hang.
 bool gtk2Loaded() {
-    void* gtk2 = dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!gtk2) return false;
-    dlclose(gtk2);  // drops only the count RTLD_NOLOAD took
-    return true;
+    return isLoaded("libgtk-x11-2.0.so.0");
 }
 
 bool initGtk() {

@@ -21,6 +21,8 @@ class ColourViewB extends ColourView {
     @Override int detachedCount(long view) { return detachedCountOf(view); }
     @Override String entryText(long view) { return entryTextOf(view); }
     @Override int liveViews() { return liveViewCount(); }
+    @Override void forget(long view) { forgetOf(view); }
+    @Override void holdMain(int millis) { holdMainThread(millis); }
     // @formatter:on
 
     private static native long create(int rgb);
@@ -31,4 +33,6 @@ class ColourViewB extends ColourView {
     private static native int detachedCountOf(long view);
     private static native String entryTextOf(long view);
     private static native int liveViewCount();
+    private static native void forgetOf(long view);
+    private static native void holdMainThread(int millis);
 }

@@ -183,6 +183,28 @@ class ComponentBridgeTest {
     }
 
     @Test
+    void forgettingAViewDropsItsQueuedMessagesAndTakesItOutOfTheCanvas() {
+        Frame f = frame(400, 300);
+        ColourViewA v = view(new ColourViewA(RED), new Rectangle(20, 20, 300, 200));
+        onEdt(() -> f.add(v));
+        show(f);
+        assertShows(v, RED);
+        v.sendMessage(1, 1);
+        assertTrue(eventually(() -> v.received(v.view()).length == 2, 5000));
+
+        v.holdMain(300);
+        for (int i = 0; i < 50; i++) v.sendMessage(2, i);  // queued behind the busy main thread
+        v.forget(v.view());
+        assertArrayEquals(new int[] {1, 1}, v.received(v.view()), "messages queued before the release came through");
+        assertEquals(1, v.detachedCount(v.view()));
+        Rectangle r = onScreen(v);
+        assertTrue(eventually(() -> differs(r, BACKGROUND, null) == null, 5000), () -> differs(r, BACKGROUND, null));
+        v.sendMessage(3, 3);  // after the release: goes nowhere
+        Screen.sleep(100);
+        assertArrayEquals(new int[] {1, 1}, v.received(v.view()));
+    }
+
+    @Test
     void typingReachesTheClickedEntryAndAnAwtTextFieldTakesTheKeysBack() {
         Frame f = frame(600, 300);
         ColourViewA v = view(new ColourViewA(RED), new Rectangle(20, 20, 300, 200));

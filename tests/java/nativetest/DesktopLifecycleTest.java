@@ -100,16 +100,13 @@ class DesktopLifecycleTest {
         assertEquals(0, new ColourViewA(0).liveViews());
     }
 
+    // How long the exit takes, against a JVM without views: bench/desktop-exit.bench.sh.
     @Test
-    void aJvmWithTwoViewsOpenExitsAtOnceWithStatusZero() {
+    void aJvmWithTwoViewsOpenExitsWithStatusZeroWithoutAbortOrHang() {
         ChildJvm.Result r = ChildJvm.run(DesktopScenario.class, 60, "exit-with-two-views");
-        long ended = System.currentTimeMillis();
         assertEquals(0, r.exitCode(), r.stderr());
         assertTrue(r.stdout().contains("both views shown"), r.stdout() + r.stderr());
-        Matcher m = Pattern.compile("exiting at (\\d+)").matcher(r.stdout());
-        assertTrue(m.find(), r.stdout());
-        long took = ended - Long.parseLong(m.group(1));
-        assertTrue(took < 2000, "the JVM took " + took + " ms to exit");
+        assertTrue(r.stdout().contains("exiting at "), r.stdout());
     }
 
     @ParameterizedTest(name = "GTK {0}")

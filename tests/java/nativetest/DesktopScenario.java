@@ -1,5 +1,6 @@
 package nativetest;
 
+import java.awt.Canvas;
 import java.awt.Color;
 import java.awt.Frame;
 import java.awt.Rectangle;
@@ -14,6 +15,7 @@ public final class DesktopScenario {
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
             case "exit-with-two-views" -> exitWithTwoViews();
+            case "exit-with-two-canvases" -> exitWithTwoCanvases();
             case "gtk-look-and-feel" -> gtkLookAndFeel(args[1]);
             default -> throw new IllegalArgumentException(args[0]);
         }
@@ -39,6 +41,26 @@ public final class DesktopScenario {
         boolean shown = Screen.eventually(() -> ComponentBridgeTest.showsExactly(a, ComponentBridgeTest.RED) == null
             && ComponentBridgeTest.showsExactly(b, ComponentBridgeTest.GREEN) == null, 10000);
         System.out.println(shown ? "both views shown" : "views not shown");
+        System.out.println("exiting at " + System.currentTimeMillis());
+        System.out.flush();
+        System.exit(0);
+    }
+
+    /** The peer of exitWithTwoViews for the exit benchmark: the same Frame, plain Canvases. */
+    static void exitWithTwoCanvases() {
+        Screen.onEdt(() -> {
+            Frame f = new Frame("two canvases");
+            f.setLayout(null);
+            f.setBounds(0, 0, 600, 300);
+            for (int x : new int[] {20, 300}) {
+                Canvas c = new Canvas();
+                c.setBackground(new Color(ComponentBridgeTest.RED));
+                c.setBounds(x, 20, 250, 200);
+                f.add(c);
+            }
+            f.setVisible(true);
+        });
+        Screen.sleep(500);
         System.out.println("exiting at " + System.currentTimeMillis());
         System.out.flush();
         System.exit(0);
