@@ -174,3 +174,8 @@ VIEW_EXPORT(void, holdMainThread)(JNIEnv*, jclass, jint millis) {
     performOnMainThread(
         [millis] { std::this_thread::sleep_for(std::chrono::milliseconds(millis)); }, false);
 }
+
+VIEW_EXPORT(void, focusOf)(JNIEnv*, jclass, jlong view) {
+    platform::ui::focusComponent(viewOf(view));
+    performOnMainThread([] {}, true);  // behind the hand-over, so keys typed next find it done
+}

@@ -51,4 +51,7 @@ abstract class ColourView extends NativeComponent {
 
     /** Keeps the main thread busy for the time, from a call queued to it now. */
     abstract void holdMain(int millis);
+
+    /** Gives the view the keyboard as its library would on request. */
+    abstract void focus(long view);
 }

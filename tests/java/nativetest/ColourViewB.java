@@ -23,6 +23,7 @@ class ColourViewB extends ColourView {
     @Override int liveViews() { return liveViewCount(); }
     @Override void forget(long view) { forgetOf(view); }
     @Override void holdMain(int millis) { holdMainThread(millis); }
+    @Override void focus(long view) { focusOf(view); }
     // @formatter:on
 
     private static native long create(int rgb);
@@ -35,4 +36,5 @@ class ColourViewB extends ColourView {
     private static native int liveViewCount();
     private static native void forgetOf(long view);
     private static native void holdMainThread(int millis);
+    private static native void focusOf(long view);
 }

@@ -236,6 +236,15 @@ class ComponentBridgeTest {
         Screen.xdotool("type", "--delay", "30", "de");
         assertTrue(eventually(() -> v.entryText(v.view()).equals("abcde"), 5000), () -> v.entryText(v.view()));
         assertEquals("xyz", onEdt(field::getText));
+
+        // The view library asks for the keyboard itself (no click).
+        Screen.click(awt);
+        Screen.xdotool("type", "--delay", "30", "1");
+        assertTrue(eventually(() -> onEdt(field::getText).equals("xyz1"), 5000), () -> onEdt(field::getText));
+        v.focus(v.view());
+        Screen.xdotool("type", "--delay", "30", "fg");
+        assertTrue(eventually(() -> v.entryText(v.view()).equals("abcdefg"), 5000), () -> v.entryText(v.view()));
+        assertEquals("xyz1", onEdt(field::getText));
     }
 
     @Test
