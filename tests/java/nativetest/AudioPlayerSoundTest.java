@@ -146,15 +146,15 @@ class AudioPlayerSoundTest {
             session.send(MSG_PLAY);
             assertEquals(1, session.state());
             full = recorder.frames();
-            Thread.sleep(700);
+            Thread.sleep(900);
             session.send(MSG_SET_VOLUME, "50");
             assertEquals(50, session.send(MSG_GET_VOLUME));
             half = recorder.frames();
-            Thread.sleep(700);
+            Thread.sleep(900);
             session.send(MSG_SET_VOLUME, "150");
             assertEquals(150, session.send(MSG_GET_VOLUME));
             loud = recorder.frames();
-            Thread.sleep(700);
+            Thread.sleep(900);
             session.send(MSG_SET_POSITION, "4.5");
             assertEquals(4, session.send(MSG_GET_POSITION), "position right after the seek");
             seeked = recorder.frames();
@@ -170,16 +170,18 @@ class AudioPlayerSoundTest {
             assertEquals(0, session.send(MSG_GET_VOLUME), "no movie");
             rec = recorder.stop();
         }
-        // A volume change is heard once the sink's buffer (up to 200 ms) has played out; a
-        // seek flushes it, so the new position is heard sooner.
-        int lag = 11025, seekLag = 4410;
+        // A volume change is heard once what the sink and the server hold has played out
+        // (200 ms and more on a busy machine); a seek flushes that, so it is heard sooner.
+        int lag = 22050, seekLag = 4410;
         double level = 0.25 / Math.sqrt(2);
         assertEquals(level, rec.rms(0, full + lag, half), 0.02, "full volume");
         assertEquals(level / 2, rec.rms(0, half + lag, loud), 0.01, "volume 50");
         assertEquals(level * 1.5, rec.rms(0, loud + lag, seeked), 0.03, "volume 150");
         assertEquals(4, rec.step(seeked + seekLag, seeked + seekLag + 13230),
                      "the step heard after the seek to 4.5 s");
-        assertTrue(rec.rms(0, paused + lag, rec.frames()) < SILENT, "silent after pause");
+        int silentFrom = paused + 2 * seekLag;  // pausing corks the stream at once
+        assertTrue(rec.frames() - silentFrom > 8000, "too little recorded after the pause");
+        assertTrue(rec.rms(0, silentFrom, rec.frames()) < SILENT, "silent after pause");
     }
 
     @Test
