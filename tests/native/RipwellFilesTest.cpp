@@ -87,6 +87,39 @@ TEST_F(RipwellFiles, OpenRefusesWhatIsNotAudio) {
     EXPECT_EQ(nullptr, file);
 }
 
+// A canonical 16-bit mono WAV header claiming the given rate, with a little data.
+std::string WavClaimingRate(std::uint32_t rate) {
+    auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string data(400, '\x10');
+    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) +
+           le(1, 2) + le(1, 2) + le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" +
+           le(static_cast<std::uint32_t>(data.size()), 4) + data;
+}
+
+// Found by fuzzing: a rate of 1.1 GHz had the resampler build its filters for half a
+// minute and 2 GB before it failed.
+TEST_F(RipwellFiles, OpenRefusesRatesNoRecordingHas) {
+    struct Case {
+        std::uint32_t rate;
+        OSStatus opened;
+    };
+    for (Case c : {Case{44100, noErr}, Case{768000, noErr},
+                   Case{768001, kAudioFileUnsupportedDataFormatError},
+                   Case{1147186244, kAudioFileUnsupportedDataFormatError}}) {
+        std::string path = Write("rate.wav", WavClaimingRate(c.rate));
+        FSRef ref;
+        ASSERT_EQ(noErr, FSPathMakeRef(path.c_str(), &ref, nullptr));
+        ExtAudioFileRef file = nullptr;
+        EXPECT_EQ(c.opened, ExtAudioFileOpen(&ref, &file)) << c.rate;
+        EXPECT_EQ(c.opened != noErr, file == nullptr) << c.rate;
+        if (file) ExtAudioFileDispose(file);
+    }
+}
+
 TEST_F(RipwellFiles, NamesThatLookLikeProtocolsAreFiles) {
     std::string tone = Tone("tone.wav", 44100, 0.1);
     fs::path previous = fs::current_path();
