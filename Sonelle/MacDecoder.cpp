@@ -40,15 +40,12 @@ OSStatus passMagicCookie(AudioFileID file, AudioConverterRef converter) {
 
 }  // namespace
 
-MacDecoder::MacDecoder(JNIEnv* env, jobject decoderObject)
-    : mEnv(env), mDecoderObject(decoderObject) {}
-
 MacDecoder::~MacDecoder() {
     Close(false);
 }
 
-int MacDecoder::Open(jobject dataSource) {
-    mDataSource = std::make_unique<JavaDataSource>(mEnv, dataSource);
+int MacDecoder::Open(JNIEnv* env, jobject dataSource) {
+    mDataSource = std::make_unique<JavaDataSource>(env, dataSource);
     if (mDataSource->Open() != 0) {
         Close(true);
         return -1;
@@ -121,6 +118,7 @@ int MacDecoder::OpenAudio() {
     mReadState.mInputBuffer = mInputBuffer.data();
     mReadState.mInputBufferSize = static_cast<UInt32>(mInputBuffer.size());
     mReadState.mMaxPacketSize = maxPacketSize;
+    mReadState.mChannels = mSourceFormat.mChannelsPerFrame;
 
     mOutputBufferSize = kBufferSize;
     if (mOutputFormat.mBytesPerPacket != 0) {
@@ -139,6 +137,13 @@ int MacDecoder::OpenAudio() {
         if (maxOutputPacket > kBufferSize) mOutputBufferSize = maxOutputPacket;
         mPacketsPerFill = mOutputBufferSize / maxOutputPacket;
         mOutputPacketDescriptions.resize(mPacketsPerFill);
+    }
+    // A block holds whole frames: with none per block every read would look like the end.
+    if (mPacketsPerFill == 0) {
+        fprintf(stderr, "one output frame of %u bytes does not fit a block of %u bytes\n",
+                static_cast<unsigned>(mOutputFormat.mBytesPerPacket),
+                static_cast<unsigned>(kBufferSize));
+        return kAudioConverterErr_InvalidOutputSize;
     }
     mOutputBuffer.assign(mOutputBufferSize, 0);
     return 0;

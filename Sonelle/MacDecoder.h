@@ -16,13 +16,15 @@ class MacDecoder {
 public:
     static constexpr UInt32 kBufferSize = 32768;
 
-    MacDecoder(JNIEnv* env, jobject decoderObject);
+    // Keeps neither the environment nor the proxy object: both are valid only during the
+    // export that made the decoder.
+    MacDecoder() = default;
     // Releases what Close has not (without calling the host's close).
     ~MacDecoder();
     MacDecoder(const MacDecoder&) = delete;
     MacDecoder& operator=(const MacDecoder&) = delete;
 
-    int Open(jobject dataSource);
+    int Open(JNIEnv* env, jobject dataSource);
     // length: room in destination on entry, bytes written on return. 0, -39 at the end,
     // -20 when the destination is too small, or the platform's status.
     int Decode(void* destination, int& length);
@@ -31,8 +33,6 @@ public:
 private:
     int OpenAudio();
 
-    JNIEnv* mEnv;
-    jobject mDecoderObject;
     std::unique_ptr<JavaDataSource> mDataSource;
     AudioFileID mAudioFile = nullptr;
     AudioConverterRef mConverter = nullptr;

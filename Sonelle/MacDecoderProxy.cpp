@@ -24,12 +24,12 @@ int asInt(const void* pointer) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_decoders_MacDecoderProxy_doAlloc(
-    JNIEnv* env, jobject self, jobject dataSource) {
+    JNIEnv* env, jobject, jobject dataSource) {
     fprintf(stderr,
             "Java_com_vmq_melotrax_pc_decoders_MacDecoderProxy_doAlloc, env=%i dataSource=%i\n",
             asInt(env), asInt(dataSource));
-    auto decoder = std::make_unique<MacDecoder>(env, self);
-    int err = decoder->Open(dataSource);
+    auto decoder = std::make_unique<MacDecoder>();
+    int err = decoder->Open(env, dataSource);
     fprintf(stderr, "decoder->Open() returned with err=%i\n", err);
     if (err != 0) {
         decoder.reset();

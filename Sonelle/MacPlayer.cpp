@@ -45,7 +45,12 @@ MacPlayer::~MacPlayer() {
 
 int MacPlayer::Open(std::unique_ptr<DataSource> source) {
     if (!source) return -2;
-    mDataSource = std::move(source);
+    auto closeAtEnd = std::make_shared<std::atomic<bool>>(false);
+    mCloseSourceAtEnd = closeAtEnd;
+    mDataSource = std::shared_ptr<DataSource>(source.release(), [closeAtEnd](DataSource* s) {
+        if (closeAtEnd->load()) s->Close();
+        delete s;
+    });
     if (mDataSource->Open() != 0) {
         mDataSource.reset();
         return -2;
@@ -53,6 +58,10 @@ int MacPlayer::Open(std::unique_ptr<DataSource> source) {
     OSStatus err = AudioFileOpenWithCallbacks(mDataSource.get(), AudioFileReadCallback, nullptr,
                                               AudioFileSizeCallback, nullptr, 0, &mAudioFile);
     if (err) return logFailure("AudioFileOpenWithCallbacks(1)", err);
+    // The file holds the source for as long as any reader holds the file.
+    AudioFileSetReleaseProc(
+        mAudioFile, [](void* share) { delete static_cast<std::shared_ptr<DataSource>*>(share); },
+        new std::shared_ptr<DataSource>(mDataSource));
     UInt32 size = sizeof(mFileFormat);
     err = AudioFileGetProperty(mAudioFile, kAudioFilePropertyDataFormat, &size, &mFileFormat);
     if (err) return logFailure("AudioFileGetProperty", err);
@@ -319,7 +328,7 @@ int MacPlayer::Close() {
 
 void MacPlayer::ReleaseDataSource() {
     if (!mDataSource) return;
-    mDataSource->Close();
+    mCloseSourceAtEnd->store(true);
     mDataSource.reset();
 }
 
@@ -339,6 +348,10 @@ int MacPlayer::NotifyEndOfMedia(OSStatus status, const char* text) {
         return -1;
     }
     LocalRef<jstring> message(env, text ? env->NewStringUTF(text) : nullptr);
+    if (env->ExceptionCheck()) {  // no memory for the text: no call with it pending
+        clearException(env);
+        return -1;
+    }
     // The host may release this player from inside the call; only locals are used after.
     env->CallVoidMethod(proxy, method, static_cast<jint>(status), message.get());
     clearException(env);

@@ -4,7 +4,9 @@
 // threads; the end of media comes back on a platform thread.
 #include <jni.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "DataSource.h"
 #include "audio/AUGraph.h"
@@ -31,8 +33,12 @@ public:
     int Close();
     int NotifyEndOfMedia(OSStatus status, const char* text);
 
-    // Closes the host's stream and releases the source with its global reference.
+    // Closes the host's stream and releases the source with its global reference, once
+    // no reading thread uses it any more (at once, unless one is inside a host read).
     void ReleaseDataSource();
+
+    // Exports on one player take turns; the end-of-media call never takes it.
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock(mMutex); }
 
 private:
     int MakeGraph();
@@ -40,7 +46,9 @@ private:
     OSStatus ReadPacketCount(UInt64& packets);
     OSStatus FileFrames(UInt64 packets, UInt64& frames);
 
-    std::unique_ptr<DataSource> mDataSource;
+    // Shared with the audio file, which keeps it for a reading thread still inside a read.
+    std::shared_ptr<DataSource> mDataSource;
+    std::shared_ptr<std::atomic<bool>> mCloseSourceAtEnd;
     AUGraph mGraph = nullptr;
     AudioUnit mFilePlayerUnit = nullptr;
     AudioUnit mMixerUnit = nullptr;
@@ -50,6 +58,7 @@ private:
     double mPauseSampleTime = 0;
     int mState = kClosed;
     jobject jref = nullptr;
+    std::mutex mMutex;
 };
 
 // Sets the unit's format for the scope and element to float linear PCM with this many

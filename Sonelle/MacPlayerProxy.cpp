@@ -1,5 +1,6 @@
 // JNI exports of com.vmq.melotrax.pc.player.MacPlayerProxy; the handle is the player's
-// address, 0 for none.
+// address, 0 for none. Each export holds a share of the player and its lock for the
+// call; a handle already released does nothing, as 0 does.
 #include <jni.h>
 
 #include <cmath>
@@ -10,11 +11,23 @@
 #include "JNIHelpers.h"
 #include "JavaDataSource.h"
 #include "MacPlayer.h"
+#include "src/PlayerRegistry.h"
 
 namespace {
 
-MacPlayer* playerOf(jlong handle) {
-    return reinterpret_cast<MacPlayer*>(static_cast<std::uintptr_t>(handle));
+// The player and its lock, held for one export.
+struct Held {
+    std::shared_ptr<MacPlayer> player;
+    std::unique_lock<std::mutex> lock;
+    explicit operator bool() const { return player != nullptr; }
+    MacPlayer* operator->() const { return player.get(); }
+};
+
+Held hold(jlong handle) {
+    std::shared_ptr<MacPlayer> player = FindPlayer(handle);
+    if (!player) return {};
+    auto lock = player->Lock();
+    return {std::move(player), std::move(lock)};
 }
 
 void throwIfFailed(JNIEnv* env, const char* format, int err) {
@@ -34,25 +47,25 @@ JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_createPla
     auto player = std::make_unique<MacPlayer>(env, self);
     // On failure the player releases the source with itself, once.
     if (player->Open(std::move(source)) != 0) return 0;
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(player.release()));
+    return RegisterPlayer(std::move(player));
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_play(JNIEnv* env, jobject,
                                                                            jlong handle) {
-    if (MacPlayer* player = playerOf(handle))
+    if (Held player = hold(handle))
         throwIfFailed(env, "MacPlayerProxy_play failed with err=%i", player->Play());
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_pause(JNIEnv* env, jobject,
                                                                             jlong handle) {
-    if (MacPlayer* player = playerOf(handle))
+    if (Held player = hold(handle))
         throwIfFailed(env, "MacPlayerProxy_pause failed with err=%i", player->Pause());
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_getDuration(JNIEnv* env,
                                                                                   jobject,
                                                                                   jlong handle) {
-    MacPlayer* player = playerOf(handle);
+    Held player = hold(handle);
     if (!player) return 0;
     int millis = 0;
     throwIfFailed(env, "MacPlayerProxy_getDuration failed with err=%i",
@@ -64,7 +77,7 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_setPlayTim
                                                                                   jobject,
                                                                                   jlong handle,
                                                                                   jint millis) {
-    if (MacPlayer* player = playerOf(handle))
+    if (Held player = hold(handle))
         throwIfFailed(env, "MacPlayerProxy_setPlayTime failed with err=%i",
                       player->SetPlayTime(millis));
 }
@@ -72,7 +85,7 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_setPlayTim
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_getPlayTime(JNIEnv* env,
                                                                                   jobject,
                                                                                   jlong handle) {
-    MacPlayer* player = playerOf(handle);
+    Held player = hold(handle);
     if (!player) return 0;
     int millis = 0;
     throwIfFailed(env, "MacPlayerProxy_getPlayTime failed with err=%i",
@@ -84,7 +97,7 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doSetVolum
                                                                                   jobject,
                                                                                   jlong handle,
                                                                                   jint percent) {
-    if (MacPlayer* player = playerOf(handle))
+    if (Held player = hold(handle))
         throwIfFailed(env, "MacPlayerProxy_doSetVolume failed with err=%i",
                       player->SetVolume(static_cast<float>(percent) / 100.0f));
 }
@@ -92,7 +105,7 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doSetVolum
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doGetVolume(JNIEnv* env,
                                                                                   jobject,
                                                                                   jlong handle) {
-    MacPlayer* player = playerOf(handle);
+    Held player = hold(handle);
     if (!player) return 0;
     float volume = 0;
     throwIfFailed(env, "MacPlayerProxy_doGetVolume failed with err=%i", player->GetVolume(volume));
@@ -102,11 +115,13 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_doGetVolum
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_dealloc(JNIEnv*, jobject,
                                                                               jlong handle) {
-    MacPlayer* player = playerOf(handle);
+    // The handle is dead from here; an export in flight or the end-of-media call may
+    // still hold a share, and the player goes with the last of them.
+    std::shared_ptr<MacPlayer> player = UnregisterPlayer(handle);
     if (!player) return;
+    auto lock = player->Lock();
     player->Close();
     player->ReleaseDataSource();
-    delete player;  // the host's handle owned it; the handle is dead from here
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "MacPlayer.h"
+#include "src/PlayerRegistry.h"
 #include "src/callbacks.h"
 
 std::string EndOfMediaText(OSStatus status) {
@@ -26,10 +27,9 @@ void ScheduledAudioFileRegionCompletionCallback(void* userData, ScheduledAudioFi
     fprintf(stderr,
             "ScheduledAudioFileRegionCompletionCallback() - START, result=%i (%s), threadId=%i\n",
             static_cast<int>(result), text, static_cast<int>(syscall(SYS_gettid)));
-    if (userData) {
-        // The host may release the player from inside this call: nothing of it is
-        // touched afterwards.
-        static_cast<MacPlayer*>(userData)->NotifyEndOfMedia(result, EndOfMediaText(result).c_str());
-    }
+    // A share of the player keeps it alive for the call, even when the host releases
+    // it meanwhile, from inside the call or from another thread.
+    if (std::shared_ptr<MacPlayer> player = FindPlayer(HandleOf(static_cast<MacPlayer*>(userData))))
+        player->NotifyEndOfMedia(result, EndOfMediaText(result).c_str());
     fprintf(stderr, "ScheduledAudioFileRegionCompletionCallback() - END\n");
 }

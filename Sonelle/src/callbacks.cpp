@@ -73,7 +73,7 @@ OSStatus AudioConverterReadCallback(AudioConverterRef /*inAudioConverter*/,
         if (state.mPacketDescriptions.size() < packets) state.mPacketDescriptions.resize(packets);
         descriptions = state.mPacketDescriptions.data();
     }
-    UInt32 bytes = 0;
+    UInt32 bytes = state.mInputBufferSize;
     OSStatus status = AudioFileReadPackets(state.mAudioFile, false, &bytes, descriptions,
                                            state.mNextPacket, &packets, state.mInputBuffer);
     if (status == kAudioFileEndOfFileError) status = noErr;
@@ -87,6 +87,6 @@ OSStatus AudioConverterReadCallback(AudioConverterRef /*inAudioConverter*/,
     if (outDataPacketDescription) *outDataPacketDescription = descriptions;
     ioData->mBuffers[0].mData = state.mInputBuffer;
     ioData->mBuffers[0].mDataByteSize = bytes;
-    ioData->mBuffers[0].mNumberChannels = 2;
+    ioData->mBuffers[0].mNumberChannels = state.mChannels;
     return noErr;
 }

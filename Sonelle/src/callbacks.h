@@ -27,6 +27,7 @@ struct AudioFileReadState {
     void* mInputBuffer = nullptr;
     UInt32 mInputBufferSize = 0;
     UInt32 mMaxPacketSize = 0;  // so that a request's packets fit the input buffer
+    UInt32 mChannels = 0;       // of the packets, as the source describes them
     std::vector<AudioStreamPacketDescription> mPacketDescriptions;  // this decoder's own
 };
 

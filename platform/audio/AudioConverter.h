@@ -31,6 +31,8 @@ constexpr OSStatus kAudioConverterErr_BadPropertySizeError =
     static_cast<OSStatus>(fourCharCode("!siz"));
 constexpr OSStatus kAudioConverterErr_InvalidInputSize =
     static_cast<OSStatus>(fourCharCode("insz"));
+constexpr OSStatus kAudioConverterErr_InvalidOutputSize =
+    static_cast<OSStatus>(fourCharCode("otsz"));
 
 OSStatus AudioConverterNew(const AudioStreamBasicDescription* inSourceFormat,
                            const AudioStreamBasicDescription* inDestinationFormat,

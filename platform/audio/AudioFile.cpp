@@ -5,8 +5,11 @@
 #include "audio/AudioFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "FFmpegSupport.h"
@@ -60,6 +63,12 @@ struct OpaqueAudioFileID {
     std::unique_ptr<Demuxer> reader;
     SInt64 nextPacket = 0;
     ffmpeg::Packet packet{av_packet_alloc()};
+    bool held = false;  // `packet` is packet nextPacket, read but not handed out
+
+    std::mutex readMutex;  // one read at a time: the reading demuxer is not shared
+    std::atomic<int> holds{1};
+    AudioFile_ReleaseProc releaseProc = nullptr;
+    void* releaseData = nullptr;
 };
 
 namespace {
@@ -237,6 +246,22 @@ OSStatus indexPackets(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie&
     return noErr;
 }
 
+// A short count means more later; only 0 is the end, and the end before `count` bytes
+// means the stream shrank since it was indexed.
+OSStatus readFully(OpaqueAudioFileID& file, SInt64 position, UInt32 count, std::uint8_t* out) {
+    while (count > 0) {
+        UInt32 actual = 0;
+        if (OSStatus status = file.readProc(file.client, position, count, out, &actual))
+            return status;
+        if (actual == 0) return kAudioFileInvalidFileError;
+        actual = std::min(actual, count);
+        out += actual;
+        position += actual;
+        count -= actual;
+    }
+    return noErr;
+}
+
 // Reads the PCM bytes of frames [start, start + count) from the segments.
 OSStatus readPcm(OpaqueAudioFileID& file, SInt64 start, UInt32 count, std::uint8_t* out) {
     if (count == 0) return noErr;
@@ -250,11 +275,8 @@ OSStatus readPcm(OpaqueAudioFileID& file, SInt64 start, UInt32 count, std::uint8
     while (left > 0 && segment != file.segments.end()) {
         SInt64 within = from - segment->firstByte;
         auto chunk = static_cast<UInt32>(std::min(left, segment->size - within));
-        UInt32 actual = 0;
-        if (OSStatus status =
-                file.readProc(file.client, segment->position + within, chunk, out, &actual))
+        if (OSStatus status = readFully(file, segment->position + within, chunk, out))
             return status;
-        if (actual != chunk) return kAudioFileInvalidFileError;  // the stream shrank
         out += chunk;
         from += chunk;
         left -= chunk;
@@ -266,6 +288,7 @@ OSStatus readPcm(OpaqueAudioFileID& file, SInt64 start, UInt32 count, std::uint8
 // The next packet of the stream from the reading demuxer.
 OSStatus nextPacket(OpaqueAudioFileID& file) {
     Demuxer& d = *file.reader;
+    if (std::exchange(file.held, false)) return noErr;
     for (;;) {
         av_packet_unref(file.packet.get());
         int result = av_read_frame(d.format.get(), file.packet.get());
@@ -279,6 +302,7 @@ OSStatus nextPacket(OpaqueAudioFileID& file) {
 // Puts the reading demuxer before packet `start`: forward by reading, back by reopening.
 OSStatus moveReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     if (!file.reader || start < file.nextPacket) {
+        file.held = false;
         auto reader = std::make_unique<Demuxer>();
         if (OSStatus status = openDemuxer(file, *reader)) return status;
         file.reader = std::move(reader);
@@ -291,13 +315,23 @@ OSStatus moveReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     return noErr;
 }
 
-OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32 count, UInt32& bytes,
-                        AudioStreamPacketDescription* descriptions, std::uint8_t* out) {
+// Packets until `count` or until the next one does not fit `capacity`; that one is held
+// for the next read.
+OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UInt32 capacity,
+                        UInt32& bytes, AudioStreamPacketDescription* descriptions,
+                        std::uint8_t* out) {
     if (OSStatus status = moveReaderTo(file, start)) return status;
     bool variableFrames = file.description.mFramesPerPacket == 0;
     for (UInt32 i = 0; i < count; ++i) {
         if (OSStatus status = nextPacket(file)) return status;
         const AVPacket& packet = *file.packet;
+        auto size = static_cast<UInt32>(packet.size);
+        if (size > file.maxPacketSize) return kAudioFileInvalidFileError;  // not what was indexed
+        if (size > capacity - bytes) {
+            file.held = true;
+            count = i;
+            return i > 0 ? noErr : kAudio_ParamError;
+        }
         std::memcpy(out + bytes, packet.data, static_cast<size_t>(packet.size));
         if (descriptions) {
             descriptions[i].mStartOffset = bytes;
@@ -409,36 +443,65 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
     }
 }
 
-OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool /*inUseCache*/, UInt32* outNumBytes,
+OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool /*inUseCache*/, UInt32* ioNumBytes,
                               AudioStreamPacketDescription* outPacketDescriptions,
                               SInt64 inStartingPacket, UInt32* ioNumPackets, void* outBuffer) {
-    if (!inAudioFile || !ioNumPackets || (!outBuffer && *ioNumPackets > 0))
+    if (!inAudioFile || !ioNumPackets || !ioNumBytes || (!outBuffer && *ioNumPackets > 0))
         return kAudio_ParamError;
     OpaqueAudioFileID& file = *inAudioFile;
+    std::lock_guard lock(file.readMutex);
     UInt32 wanted = *ioNumPackets;
+    UInt32 capacity = *ioNumBytes;
     *ioNumPackets = 0;
-    if (outNumBytes) *outNumBytes = 0;
+    *ioNumBytes = 0;
     if (inStartingPacket < 0) return kAudioFileInvalidPacketOffsetError;
     SInt64 available = std::max<SInt64>(0, file.packetCount - inStartingPacket);
     auto count = static_cast<UInt32>(std::min<SInt64>(wanted, available));
     UInt32 bytes = 0;
     auto* out = static_cast<std::uint8_t*>(outBuffer);
     OSStatus status;
+    bool limited = false;
     if (file.pcm) {
+        UInt32 fit = capacity / file.description.mBytesPerPacket;
+        if (fit < count) {
+            if (fit == 0) return kAudio_ParamError;
+            count = fit;
+            limited = true;
+        }
         status = readPcm(file, inStartingPacket, count, out);
         if (status == noErr) bytes = count * file.description.mBytesPerPacket;
     } else {
-        status = readCompressed(file, inStartingPacket, count, bytes, outPacketDescriptions, out);
+        UInt32 asked = count;
+        status = readCompressed(file, inStartingPacket, count, capacity, bytes,
+                                outPacketDescriptions, out);
+        limited = count < asked;
     }
     if (status != noErr) return status;
     *ioNumPackets = count;
-    if (outNumBytes) *outNumBytes = bytes;
-    if (count < wanted) return file.damaged ? kAudioFileInvalidFileError : kAudioFileEndOfFileError;
+    *ioNumBytes = bytes;
+    if (count < wanted && !limited)
+        return file.damaged ? kAudioFileInvalidFileError : kAudioFileEndOfFileError;
+    return noErr;
+}
+
+void AudioFileRetain(AudioFileID inAudioFile) {
+    if (inAudioFile) inAudioFile->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+OSStatus AudioFileSetReleaseProc(AudioFileID inAudioFile, AudioFile_ReleaseProc inReleaseProc,
+                                 void* inReleaseData) {
+    if (!inAudioFile) return kAudio_ParamError;
+    inAudioFile->releaseProc = inReleaseProc;
+    inAudioFile->releaseData = inReleaseData;
     return noErr;
 }
 
 OSStatus AudioFileClose(AudioFileID inAudioFile) {
     if (!inAudioFile) return kAudio_ParamError;
+    if (inAudioFile->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return noErr;
+    AudioFile_ReleaseProc release = inAudioFile->releaseProc;
+    void* data = inAudioFile->releaseData;
     delete inAudioFile;
+    if (release) release(data);
     return noErr;
 }

@@ -57,11 +57,25 @@ OSStatus AudioFileGetPropertyInfo(AudioFileID inAudioFile, AudioFilePropertyID i
 OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPropertyID,
                               UInt32* ioDataSize, void* outPropertyData);
 
-// Reads up to *ioNumPackets packets from inStartingPacket into outBuffer; on return
-// *ioNumPackets and *outNumBytes say what was read. kAudioFileEndOfFileError at the end,
-// with fewer or no packets. outPacketDescriptions may be null for constant-size packets.
-OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool inUseCache, UInt32* outNumBytes,
+// Reads up to *ioNumPackets packets from inStartingPacket into outBuffer, which holds
+// *ioNumBytes bytes; on return *ioNumPackets and *ioNumBytes say what was read. Reading
+// stops before a packet that does not fit: a packet larger than the maximum packet size
+// (the bytes changed since opening) is kAudioFileInvalidFileError, a buffer too small for
+// the first packet kAudio_ParamError. kAudioFileEndOfFileError at the end, with fewer or
+// no packets. outPacketDescriptions may be null for constant-size packets. Reads of one
+// file from several threads take turns.
+OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool inUseCache, UInt32* ioNumBytes,
                               AudioStreamPacketDescription* outPacketDescriptions,
                               SInt64 inStartingPacket, UInt32* ioNumPackets, void* outBuffer);
 
+// Gives up the caller's hold on the file; it goes once every hold is given up.
 OSStatus AudioFileClose(AudioFileID inAudioFile);
+
+// Extensions for readers on other threads: a reader that may outlive its owner's
+// AudioFileClose holds the file (and so its client) until it is done with it.
+void AudioFileRetain(AudioFileID inAudioFile);
+// Called once, on whichever thread gives up the last hold, after the file is gone:
+// the client data the callbacks read through may be released then.
+using AudioFile_ReleaseProc = void (*)(void* inReleaseData);
+OSStatus AudioFileSetReleaseProc(AudioFileID inAudioFile, AudioFile_ReleaseProc inReleaseProc,
+                                 void* inReleaseData);

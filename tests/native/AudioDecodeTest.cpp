@@ -111,7 +111,7 @@ OSStatus feed(AudioConverterRef, UInt32* packets, AudioBufferList* data,
     auto& s = *static_cast<ReadState*>(user);
     *packets = std::min<UInt32>(*packets, 32768 / s.maxPacket);
     s.descriptions.resize(*packets);
-    UInt32 bytes = 0;
+    auto bytes = static_cast<UInt32>(s.buffer.size());
     OSStatus status =
         AudioFileReadPackets(s.file, false, &bytes, descriptions ? s.descriptions.data() : nullptr,
                              s.next, packets, s.buffer.data());
@@ -380,12 +380,13 @@ TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
         AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
         noErr);
     Bytes out(400);
-    UInt32 packets = 100, bytes = 0;
+    UInt32 packets = 100, bytes = 400;
     EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 1000, &packets, out.data()),
               noErr);
     EXPECT_EQ(bytes, 400u);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin() + 4000));
     packets = 100;
+    bytes = 400;
     EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 88150, &packets, out.data()),
               kAudioFileEndOfFileError);
     EXPECT_EQ(packets, 50u);
@@ -404,7 +405,7 @@ TEST(AudioFile, CompressedPacketsReadBackwardsAsForwards) {
     auto readAt = [&](SInt64 start) {
         Bytes out(size_t(max) * 3);
         AudioStreamPacketDescription d[3];
-        UInt32 packets = 3, bytes = 0;
+        UInt32 packets = 3, bytes = UInt32(out.size());
         EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, d, start, &packets, out.data()), noErr);
         EXPECT_EQ(packets, 3u);
         EXPECT_EQ(d[1].mStartOffset, SInt64(d[0].mDataByteSize));
@@ -419,3 +420,83 @@ TEST(AudioFile, CompressedPacketsReadBackwardsAsForwards) {
 }
 
 }  // namespace
+
+// A host whose bytes change after opening: reading fails, and never writes past the
+// buffer it was given.
+TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* changedName;
+        const char* changedOptions;
+    };
+    for (const Case& c : {Case{"lie160.mp3", "-c:a libmp3lame -b:a 160k", "lie320.mp3",
+                               "-c:a libmp3lame -b:a 320k"},
+                          Case{"lie.wav", "-c:a pcm_s16le", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        Memory memory{slurp(make(c.name, c.options))};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        UInt32 max = 0;
+        ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
+        if (c.changedName) {
+            memory.bytes = slurp(make(c.changedName, c.changedOptions));  // larger frames
+        } else {
+            memory.bytes.resize(memory.bytes.size() / 2);  // cut short
+        }
+        constexpr size_t kGuard = 4096;
+        constexpr UInt32 kPackets = 64;
+        UInt32 room = max * (c.changedName ? 8 : kPackets);
+        Bytes buffer(room + kGuard, 0xAA);
+        std::vector<AudioStreamPacketDescription> d(kPackets);
+        OSStatus status = noErr;
+        for (SInt64 next = 0; status == noErr;) {
+            UInt32 packets = kPackets, bytes = room;
+            status =
+                AudioFileReadPackets(file, false, &bytes, d.data(), next, &packets, buffer.data());
+            EXPECT_LE(bytes, room);
+            next += packets;
+        }
+        EXPECT_EQ(status, kAudioFileInvalidFileError);
+        EXPECT_TRUE(std::all_of(buffer.begin() + room, buffer.end(), [](std::uint8_t b) {
+            return b == 0xAA;
+        })) << "written past the buffer";
+        AudioFileClose(file);
+    }
+}
+
+// A buffer too small for the next packet: it stays next, and comes with a larger buffer.
+TEST(AudioFile, APacketThatDoesNotFitWaitsForTheNextRead) {
+    Memory memory{slurp(make("aac.m4a", "-c:a aac -b:a 128k"))};
+    AudioFileID file = nullptr;
+    ASSERT_EQ(
+        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
+        noErr);
+    UInt32 max = 0;
+    ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
+    Bytes out(size_t(max) * 4);
+    AudioStreamPacketDescription d[4];
+    UInt32 packets = 4, bytes = 1;
+    EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, d, 0, &packets, out.data()),
+              kAudio_ParamError);
+    EXPECT_EQ(packets, 0u);
+    packets = 4;
+    bytes = UInt32(out.size());
+    ASSERT_EQ(AudioFileReadPackets(file, false, &bytes, d, 0, &packets, out.data()), noErr);
+    ASSERT_EQ(packets, 4u);
+    Bytes first(out.begin(), out.begin() + bytes);
+    // Room for the first packet only: one packet, the rest on the next read.
+    packets = 4;
+    bytes = d[0].mDataByteSize;
+    ASSERT_EQ(AudioFileReadPackets(file, false, &bytes, d, 0, &packets, out.data()), noErr);
+    EXPECT_EQ(packets, 1u);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + bytes, first.begin()));
+    packets = 3;
+    UInt32 rest = UInt32(out.size());
+    ASSERT_EQ(AudioFileReadPackets(file, false, &rest, d, 1, &packets, out.data()), noErr);
+    EXPECT_EQ(packets, 3u);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + rest, first.begin() + bytes));
+    AudioFileClose(file);
+}

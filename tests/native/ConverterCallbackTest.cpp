@@ -49,6 +49,10 @@ protected:
         s.mInputBuffer = buffer.data();
         s.mInputBufferSize = static_cast<UInt32>(buffer.size());
         s.mMaxPacketSize = maxPacket_;
+        AudioStreamBasicDescription format{};
+        UInt32 size = sizeof format;
+        AudioFileGetProperty(file_, kAudioFilePropertyDataFormat, &size, &format);
+        s.mChannels = format.mChannelsPerFrame;
         return s;
     }
 
@@ -73,7 +77,7 @@ TEST_F(ConverterCallback, ARequestReadsOnlyWhatFitsTheInputBuffer) {
             EXPECT_LE(packets, bufferSize / maxPacket_);
             EXPECT_LE(list.mBuffers[0].mDataByteSize, bufferSize);
             EXPECT_EQ(list.mBuffers[0].mData, buffer.data());
-            EXPECT_EQ(list.mBuffers[0].mNumberChannels, 2u);
+            EXPECT_EQ(list.mBuffers[0].mNumberChannels, 1u);  // the tone is mono
             ASSERT_NE(descriptions, nullptr);
             SInt64 offset = 0;
             for (UInt32 i = 0; i < packets; ++i) {

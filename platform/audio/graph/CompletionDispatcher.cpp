@@ -22,6 +22,7 @@ struct CompletionDispatcher::Shared {
     UInt64 generation = 0;  // current region; 0 for none
     ScheduledAudioFileRegion region{};
     double sampleRate = 44100;
+    bool inCallback = false;
     std::atomic<bool> exit{false};  // set before posts is bumped
 };
 
@@ -31,15 +32,19 @@ CompletionDispatcher::CompletionDispatcher(Clock clock)
 }
 
 CompletionDispatcher::~CompletionDispatcher() {
+    bool inCallback;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->exit = true;
+        inCallback = shared_->inCallback;
     }
     shared_->posts.fetch_add(1);
     shared_->posts.notify_all();
     shared_->changed.notify_all();
-    if (std::this_thread::get_id() == thread_.get_id()) {
-        thread_.detach();  // we are inside the callback; the thread ends when it returns
+    // A callback in flight may wait for something our caller holds (a host that takes
+    // one monitor in both): the thread ends on its own when the callback returns.
+    if (inCallback) {
+        thread_.detach();
     } else {
         thread_.join();
     }
@@ -107,12 +112,14 @@ void CompletionDispatcher::Run(std::shared_ptr<Shared> shared) {
         if (!due) continue;
         delivered = generation;
         ScheduledAudioFileRegion region = s.region;
+        s.inCallback = true;
         lock.unlock();
         if (region.mCompletionProc)
             region.mCompletionProc(region.mCompletionProcUserData, &region, status);
         // The callback may have disposed of the unit and with it this dispatcher: only
         // the shared state is still ours.
         std::lock_guard after(s.mutex);
+        s.inCallback = false;
         if (s.exit) return;
     }
 }

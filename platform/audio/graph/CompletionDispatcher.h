@@ -20,8 +20,8 @@ public:
     using Clock = std::function<bool(UInt64 run, double* frames)>;
 
     explicit CompletionDispatcher(Clock clock);
-    // Waits for a callback in flight on another thread; from inside the callback it
-    // lets the thread finish on its own.
+    // Never waits for a callback in flight: its thread finishes on its own, holding
+    // only the shared state.
     ~CompletionDispatcher();
     CompletionDispatcher(const CompletionDispatcher&) = delete;
     CompletionDispatcher& operator=(const CompletionDispatcher&) = delete;

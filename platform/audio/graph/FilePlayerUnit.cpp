@@ -1,6 +1,7 @@
 #include "audio/graph/FilePlayerUnit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr UInt32 kMaxFramesPerSlice = 4096;
 constexpr UInt32 kDefaultPrimeFrames = 4096;
+// A prime the unit chooses waits this long at most: a host stream that blocks must not
+// hold up a start or a seek; the ring fills as the bytes come.
+constexpr std::chrono::milliseconds kDefaultPrimePatience{50};
 
 void Silence(AudioBufferList& out, UInt32 at, UInt32 frames) {
     for (UInt32 b = 0; b < out.mNumberBuffers; ++b) {
@@ -36,11 +40,13 @@ FilePlayerUnit::~FilePlayerUnit() {
 
 bool FilePlayerUnit::Heard(UInt64 run, double* frames) {
     std::lock_guard lock(clockMutex_);
-    return clock_ && clock_->FramesPlayed(run, frames);
+    OutputUnit* clock = clock_.load();
+    return clock && clock->FramesPlayed(run, frames);
 }
 
 UInt64 FilePlayerUnit::CurrentRun() const {
-    return clock_ ? clock_->CurrentRun() : 0;
+    OutputUnit* clock = clock_.load();
+    return clock ? clock->CurrentRun() : 0;
 }
 
 OSStatus FilePlayerUnit::Initialize() {
@@ -173,7 +179,10 @@ OSStatus FilePlayerUnit::Prime(const void* data, UInt32 size) {
     UInt32 frames;
     if (!CopyIn(data, size, &frames)) return kAudioUnitErr_InvalidPropertyValue;
     if (!reader_) return kAudioUnitErr_CannotDoInCurrentContext;
-    reader_->Prime(frames ? frames : kDefaultPrimeFrames);
+    if (frames)
+        reader_->Prime(frames, std::chrono::hours(1));
+    else
+        reader_->Prime(kDefaultPrimeFrames, kDefaultPrimePatience);
     return noErr;
 }
 
@@ -202,9 +211,10 @@ void FilePlayerUnit::DropSchedule() {
 // passed, less the gaps where the ring ran dry, never more than were rendered.
 double FilePlayerUnit::PlayTime() {
     double base = base_.load();
-    if (!anchored_.load() || !clock_) return base;
+    OutputUnit* clock = clock_.load();
+    if (!anchored_.load() || !clock) return base;
     double heard = 0;
-    if (!clock_->FramesPlayed(anchorRun_.load(), &heard)) return base;
+    if (!clock->FramesPlayed(anchorRun_.load(), &heard)) return base;
     double played = heard - anchor_.load() - double(silence_.load());
     return base + std::clamp(played, 0.0, double(rendered_.load()));
 }
@@ -215,6 +225,19 @@ void FilePlayerUnit::GraphWillStop() {
     anchored_ = false;
     rendered_ = 0;
     silence_ = 0;
+}
+
+// Render lock held. Nothing more will be heard of this run: the region ends now, with
+// the output's status, at what was heard.
+void FilePlayerUnit::OutputLost(OSStatus status) {
+    if (!reader_ || phase_ == Phase::Idle || phase_ == Phase::Ended) return;
+    phase_ = Phase::Ended;
+    if (!anchored_.load(std::memory_order_relaxed)) {
+        anchorRun_ = CurrentRun();
+        anchor_ = 0;
+        anchored_ = true;
+    }
+    completion_->PostEnd(generation_, anchorRun_, 0, status);
 }
 
 bool FilePlayerUnit::StartsWithin(const AudioTimeStamp& time, UInt32 frames, UInt32* offset) const {

@@ -31,6 +31,7 @@ public:
     OSStatus Render(const AudioTimeStamp& time, UInt32 frames, AudioBufferList& out,
                     bool* ended) override;
     void GraphWillStop() override;
+    void OutputLost(OSStatus status) override;
 
 private:
     enum class Phase { Idle, Waiting, Playing, Ended };
@@ -67,8 +68,11 @@ private:
     std::atomic<UInt64> rendered_{0};
     std::atomic<UInt64> silence_{0};  // frames the ring ran dry in this run
 
-    std::mutex clockMutex_;  // the completion thread's way to the clock
-    OutputUnit* clock_ = nullptr;
+    // Set under the mutex; the completion thread holds it while it asks the clock, so
+    // the clock cannot go meanwhile. Exports read it without the mutex, which the render
+    // lock (held around GraphWillStop) would otherwise be taken against.
+    std::mutex clockMutex_;
+    std::atomic<OutputUnit*> clock_{nullptr};
     std::unique_ptr<CompletionDispatcher> completion_;  // last: goes first
 };
 

@@ -1,7 +1,11 @@
 #include "audio/graph/FileReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "audio/graph/Unit.h"
 
@@ -99,69 +103,134 @@ OSStatus MakeConverter(FileReader::Decoder& d, const AudioStreamBasicDescription
 
 }  // namespace
 
-FileReader::FileReader(const Region& region)
-    : region_(region),
-      ring_(RingFrames(region.fileFormat.mSampleRate), region.fileFormat.mChannelsPerFrame) {
-    thread_ = std::thread([this] { Run(); });
+// What the reading thread and the reader share; the thread's hold keeps it (and the
+// file) alive when the reader goes while a read is in progress.
+struct FileReader::State {
+    State(const Region& r)
+        : region(r), ring(RingFrames(r.fileFormat.mSampleRate), r.fileFormat.mChannelsPerFrame) {
+        AudioFileRetain(region.file);
+    }
+    ~State() { AudioFileClose(region.file); }
+
+    void Run();
+    OSStatus Decode(Decoder& decoder);
+    bool WaitForSpace(size_t frames);
+    bool BeginRead();
+    void EndRead();
+    void Publish(const float* samples, size_t frames);
+
+    Region region;
+    FrameRing ring;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<OSStatus> status{noErr};
+    std::atomic<std::uint32_t> space{0};  // bumped by the audio thread after a read
+    std::mutex progressMutex;
+    std::condition_variable progressed;  // after a write, and at the end
+    std::mutex readMutex;
+    bool reading = false;  // inside the converter, which may wait on the host's stream
+};
+
+FileReader::FileReader(const Region& region) : state_(std::make_shared<State>(region)) {
+    thread_ = std::thread([state = state_] { state->Run(); });
 }
 
 FileReader::~FileReader() {
-    stop_.store(true);
-    space_.fetch_add(1);
-    space_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    bool busy;
+    {
+        std::lock_guard lock(state_->readMutex);
+        state_->stop.store(true);
+        busy = state_->reading;
+    }
+    state_->space.fetch_add(1);
+    state_->space.notify_all();
+    if (!thread_.joinable()) return;
+    if (busy) {
+        thread_.detach();  // it stops after this read; it holds what it uses
+    } else {
+        thread_.join();  // it sees the stop before it reads again
+    }
+}
+
+bool FileReader::Finished() const {
+    return state_->finished.load(std::memory_order_acquire);
+}
+
+OSStatus FileReader::Status() const {
+    return state_->status.load(std::memory_order_acquire);
+}
+
+size_t FileReader::Buffered() const {
+    return state_->ring.Readable();
+}
+
+unsigned FileReader::Channels() const {
+    return state_->ring.Channels();
 }
 
 size_t FileReader::Read(float* out, size_t frames) {
-    size_t n = ring_.Read(out, frames);
+    State& s = *state_;
+    size_t n = s.ring.Read(out, frames);
     if (n) {
-        space_.fetch_add(1, std::memory_order_release);
-        space_.notify_one();
+        s.space.fetch_add(1, std::memory_order_release);
+        s.space.notify_one();
     }
     return n;
 }
 
-void FileReader::Prime(size_t frames) {
-    frames = std::min(frames, ring_.Capacity());
+void FileReader::Prime(size_t frames, std::chrono::milliseconds patience) {
+    State& s = *state_;
+    frames = std::min(frames, s.ring.Capacity());
+    std::unique_lock lock(s.progressMutex);
+    s.progressed.wait_for(lock, patience, [&] {
+        return s.finished.load(std::memory_order_acquire) || s.ring.Readable() >= frames;
+    });
+}
+
+bool FileReader::State::WaitForSpace(size_t frames) {
     for (;;) {
-        std::uint32_t seen = progress_.load(std::memory_order_acquire);
-        if (Finished() || ring_.Readable() >= frames) return;
-        progress_.wait(seen);
+        std::uint32_t seen = space.load(std::memory_order_acquire);
+        if (stop.load()) return false;
+        if (ring.Writable() >= frames) return true;
+        space.wait(seen);
     }
 }
 
-bool FileReader::WaitForSpace(size_t frames) {
-    for (;;) {
-        std::uint32_t seen = space_.load(std::memory_order_acquire);
-        if (stop_.load()) return false;
-        if (ring_.Writable() >= frames) return true;
-        space_.wait(seen);
-    }
+bool FileReader::State::BeginRead() {
+    std::lock_guard lock(readMutex);
+    if (stop.load()) return false;
+    reading = true;
+    return true;
 }
 
-void FileReader::Publish(const float* samples, size_t frames) {
-    ring_.Write(samples, frames);  // WaitForSpace made room
-    progress_.fetch_add(1, std::memory_order_release);
-    progress_.notify_all();
+void FileReader::State::EndRead() {
+    std::lock_guard lock(readMutex);
+    reading = false;
 }
 
-void FileReader::Run() {
+void FileReader::State::Publish(const float* samples, size_t frames) {
+    ring.Write(samples, frames);  // WaitForSpace made room
+    std::lock_guard lock(progressMutex);
+    progressed.notify_all();
+}
+
+void FileReader::State::Run() {
     Decoder decoder;
-    decoder.file = region_.file;
-    OSStatus status = MakeConverter(decoder, region_.fileFormat);
-    if (status == noErr) status = Decode(decoder);
-    status_.store(status, std::memory_order_release);
-    finished_.store(true, std::memory_order_release);
-    progress_.fetch_add(1, std::memory_order_release);
-    progress_.notify_all();
+    decoder.file = region.file;
+    OSStatus result = MakeConverter(decoder, region.fileFormat);
+    if (result == noErr) result = Decode(decoder);
+    status.store(result, std::memory_order_release);
+    std::lock_guard lock(progressMutex);
+    finished.store(true, std::memory_order_release);
+    progressed.notify_all();
 }
 
-OSStatus FileReader::Decode(Decoder& d) {
-    const UInt32 channels = region_.fileFormat.mChannelsPerFrame;
-    const UInt32 perPacket = region_.fileFormat.mFramesPerPacket;
+OSStatus FileReader::State::Decode(Decoder& d) {
+    const UInt32 channels = region.fileFormat.mChannelsPerFrame;
+    const UInt32 perPacket = region.fileFormat.mFramesPerPacket;
     // Start one packet early where packets are long: a decoder needs the packet before
     // to put out the first one right. Its frames are skipped with the rest.
-    UInt64 skip = UInt64(std::max<SInt64>(region_.startFrame, 0));
+    UInt64 skip = UInt64(std::max<SInt64>(region.startFrame, 0));
     if (perPacket > 0) {
         d.nextPacket = SInt64(skip / perPacket);
         skip %= perPacket;
@@ -170,7 +239,7 @@ OSStatus FileReader::Decode(Decoder& d) {
             skip += perPacket;
         }
     }
-    UInt64 remaining = region_.frames;
+    UInt64 remaining = region.frames;
     std::vector<float> samples(size_t(kChunkFrames) * channels);
     std::vector<std::int16_t> integers(d.floatOutput ? 0 : size_t(kChunkFrames) * channels);
     while (remaining > 0 && WaitForSpace(kChunkFrames)) {
@@ -181,10 +250,12 @@ OSStatus FileReader::Decode(Decoder& d) {
         list.mBuffers[0].mData = d.floatOutput ? static_cast<void*>(samples.data())
                                                : static_cast<void*>(integers.data());
         UInt32 frames = kChunkFrames;
-        OSStatus status = AudioConverterFillComplexBuffer(d.converter, SupplyPackets, &d, &frames,
+        if (!BeginRead()) return noErr;
+        OSStatus result = AudioConverterFillComplexBuffer(d.converter, SupplyPackets, &d, &frames,
                                                           &list, nullptr);
+        EndRead();
         if (d.readStatus != noErr) return d.readStatus;
-        if (status != noErr) return status;
+        if (result != noErr) return result;
         if (frames == 0) return noErr;  // the file ended before the region
         if (!d.floatOutput) {
             for (size_t i = 0; i < size_t(frames) * channels; ++i)

@@ -39,6 +39,11 @@ Graph::~Graph() {
     Close();
 }
 
+void Graph::OutputLost(OSStatus status) {
+    for (Node& n : nodes_)
+        if (n.unit) n.unit->OutputLost(status);
+}
+
 Graph::Node* Graph::Find(AUNode node) {
     if (node < 1 || static_cast<size_t>(node) > nodes_.size()) return nullptr;
     return &nodes_[node - 1];

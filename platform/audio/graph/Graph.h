@@ -33,6 +33,8 @@ public:
     void UnlockRender();
     // A unit that had ended has something to render again.
     void ResumeOutput();
+    // The output's device went away: every unit hears of it (render lock held).
+    void OutputLost(OSStatus status);
     bool IsRunning() const { return running_; }
     OutputUnit* Output() const { return output_; }
 

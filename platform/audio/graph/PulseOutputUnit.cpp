@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/graph/Graph.h"
 #include "log/SystemLog.h"
 
 namespace platform::audio {
@@ -37,12 +38,35 @@ OSStatus PulseOutputUnit::CheckFormat(AudioUnitScope scope,
     return noErr;
 }
 
-void PulseOutputUnit::OnContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutputUnit*>(self)->mainloop_, 0);
+void PulseOutputUnit::OnContextState(pa_context* context, void* self) {
+    auto* unit = static_cast<PulseOutputUnit*>(self);
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) unit->Lost();
+    pa_threaded_mainloop_signal(unit->mainloop_, 0);
 }
 
-void PulseOutputUnit::OnStreamState(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutputUnit*>(self)->mainloop_, 0);
+void PulseOutputUnit::OnStreamState(pa_stream* stream, void* self) {
+    auto* unit = static_cast<PulseOutputUnit*>(self);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) unit->Lost();
+    pa_threaded_mainloop_signal(unit->mainloop_, 0);
+}
+
+// The main loop, under its lock: a stream that was playing lost its server (killed,
+// restarted). What was heard stays the position; the units end their regions.
+void PulseOutputUnit::Lost() {
+    if (!stream_ || !streamReady_ || lost_) return;
+    lost_ = true;
+    NSLog("default output: the sound server went away: %s",
+          pa_strerror(pa_context_errno(context_)));
+    if (graph_) graph_->OutputLost(kAudioUnitErr_NoConnection);
+}
+
+// Under the lock: the server's clock of this run, kept for when the server is gone.
+void PulseOutputUnit::NoteHeard() {
+    pa_usec_t usec = 0;
+    if (drained_)
+        heard_ = double(written_);
+    else if (!lost_ && pa_stream_get_time(stream_, &usec) == 0)
+        heard_ = std::max(heard_, std::min(double(usec) * rate_ / 1e6, double(written_)));
 }
 
 void PulseOutputUnit::OnWrite(pa_stream*, size_t bytes, void* self) {
@@ -147,6 +171,9 @@ OSStatus PulseOutputUnit::Start() {
     written_ = 0;
     ended_ = false;
     drained_ = false;
+    streamReady_ = false;
+    lost_ = false;
+    heard_ = 0;
     run_.fetch_add(1, std::memory_order_acq_rel);
     pa_stream_set_state_callback(stream_, OnStreamState, this);
     pa_stream_set_write_callback(stream_, OnWrite, this);
@@ -160,6 +187,8 @@ OSStatus PulseOutputUnit::Start() {
     if (status) {
         NSLog("default output: cannot start playing: %s", pa_strerror(pa_context_errno(context_)));
         CloseStream();
+    } else {
+        streamReady_ = true;
     }
     Unlock();
     return status;
@@ -216,13 +245,8 @@ bool PulseOutputUnit::FramesPlayed(UInt64 run, double* frames) {
     Lock();
     bool current = stream_ && run == run_.load();
     if (current) {
-        pa_usec_t usec = 0;
-        double played = 0;
-        if (drained_)
-            played = double(written_);
-        else if (pa_stream_get_time(stream_, &usec) == 0)
-            played = double(usec) * rate_ / 1e6;
-        *frames = std::min(played, double(written_));
+        NoteHeard();
+        *frames = heard_;
     }
     Unlock();
     return current;
@@ -231,6 +255,7 @@ bool PulseOutputUnit::FramesPlayed(UInt64 run, double* frames) {
 // The audio thread, under the lock: render what the server asks for. At the end the
 // stream is drained instead; a stream that is still written to never drains.
 void PulseOutputUnit::Write(size_t bytes) {
+    NoteHeard();
     while (!ended_ && bytes >= frameBytes_) {
         void* data = nullptr;
         size_t size = bytes;

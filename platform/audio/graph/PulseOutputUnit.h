@@ -44,6 +44,8 @@ private:
     void RenderInto(void* data, UInt32 frames, bool* ended);
     void CloseStream();
     void CloseContext();
+    void NoteHeard();
+    void Lost();
 
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
@@ -54,6 +56,9 @@ private:
     UInt64 written_ = 0;  // frames of this run
     bool ended_ = false;  // the graph has nothing more; the stream is draining
     bool drained_ = false;
+    bool streamReady_ = false;  // this run's stream got going
+    bool lost_ = false;         // the server went away during this run
+    double heard_ = 0;          // frames of this run heard, as last seen
     std::atomic<UInt64> run_{0};
 };
 

@@ -19,12 +19,17 @@ float Sample(const AudioBufferList& list, bool interleaved, UInt32 channels, UIn
     return static_cast<const float*>(list.mBuffers[channel].mData)[frame];
 }
 
+bool IsSilent(const float* samples, size_t count) {
+    return std::all_of(samples, samples + count, [](float s) { return s == 0.0f; });
+}
+
 }  // namespace
 
 StereoMixerUnit::StereoMixerUnit(const ComponentDescription& description)
     : Unit(description, kInputs, 1) {
     for (auto& v : volumes_) v.store(1.0f);
     appliedVolumes_.fill(1.0f);
+    silentBefore_.fill(true);
     *FormatSlot(kAudioUnitScope_Output, 0) = FloatFormat(44100, 2, true);
 }
 
@@ -138,7 +143,8 @@ OSStatus StereoMixerUnit::RenderSlice(const AudioTimeStamp& time, UInt32 frames,
     }
     // The master volume ramps over the slice too, so a change never clicks.
     float target = masterVolume_.load(std::memory_order_relaxed);
-    float start = appliedMaster_;
+    float start = masterSilentBefore_ ? target : appliedMaster_;
+    masterSilentBefore_ = IsSilent(out, size_t(frames) * 2);
     if (start != 1.0f || target != 1.0f) {
         for (UInt32 f = 0; f < frames; ++f) {
             float gain = start + (target - start) * float(f + 1) / float(frames);
@@ -156,7 +162,7 @@ void StereoMixerUnit::MixInput(UInt32 input, UInt32 frames, float* out) {
     const bool interleaved = IsInterleaved(f);
     const UInt32 channels = f.mChannelsPerFrame;
     float target = volumes_[input].load(std::memory_order_relaxed);
-    float start = appliedVolumes_[input];
+    float start = silentBefore_[input] ? target : appliedVolumes_[input];
     float leftNorm = 0, rightNorm = 0;
     if (channels > 2) {
         for (UInt32 c = 0; c < channels; ++c) {
@@ -164,6 +170,7 @@ void StereoMixerUnit::MixInput(UInt32 input, UInt32 frames, float* out) {
             rightNorm += kToRight[c];
         }
     }
+    bool sounding = false;
     for (UInt32 frame = 0; frame < frames; ++frame) {
         float gain = start + (target - start) * float(frame + 1) / float(frames);
         float left, right;
@@ -184,8 +191,10 @@ void StereoMixerUnit::MixInput(UInt32 input, UInt32 frames, float* out) {
         }
         out[2 * frame] += gain * left;
         out[2 * frame + 1] += gain * right;
+        sounding = sounding || left != 0.0f || right != 0.0f;
     }
     appliedVolumes_[input] = target;
+    silentBefore_[input] = !sounding;
 }
 
 }  // namespace platform::audio

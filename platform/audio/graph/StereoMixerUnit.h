@@ -34,8 +34,12 @@ private:
 
     std::array<std::atomic<float>, kInputs> volumes_;
     std::atomic<float> masterVolume_{1.0f};
-    std::array<float, kInputs> appliedVolumes_{};  // audio thread only: ramp start
+    // Audio thread only: where the ramps start. A ramp is only for a change while
+    // sounding; after silence the volume applies from the first sample.
+    std::array<float, kInputs> appliedVolumes_{};
+    std::array<bool, kInputs> silentBefore_{};
     float appliedMaster_ = 1.0f;
+    bool masterSilentBefore_ = true;
     std::vector<float> scratch_;                // one input's slice, all channels
     std::vector<AudioBufferList*> inputLists_;  // per input, into scratch_
     std::vector<std::vector<std::byte>> listStorage_;

@@ -45,6 +45,9 @@ public:
     // The graph is about to start pulling, or has stopped pulling.
     virtual void GraphWillStart() {}
     virtual void GraphWillStop() {}
+    // The output lost its device (a sound server gone) while running, with this status;
+    // called with the render lock held.
+    virtual void OutputLost(OSStatus) {}
 
     // Formats of the elements; the graph hands a source's output format on to the
     // destination's input before the destination is initialised.
