@@ -76,6 +76,9 @@ OSStatus ExtAudioFileReader::prepareConversion() {
                                     decoder.sample_fmt, decoder.sample_rate, 0, nullptr);
     mResampler.reset(resampler);
     if (error < 0 || (error = swr_init(resampler)) < 0) return kExtAudioFileError_InvalidDataFormat;
+    mInputFormat = decoder.sample_fmt;
+    mInputRate = decoder.sample_rate;
+    mInputChannels = decoder.ch_layout.nb_channels;
     // Decoded samples already in the client's layout skip the converter's copy.
     mPassThrough = decoder.sample_fmt == mClient->format && decoder.sample_rate == mClient->rate &&
                    decoder.ch_layout.nb_channels == static_cast<int>(mClient->channels);
@@ -85,6 +88,11 @@ OSStatus ExtAudioFileReader::prepareConversion() {
 
 OSStatus ExtAudioFileReader::convertIntoQueue(const AVFrame* frame) {
     int inFrames = frame ? frame->nb_samples : 0;
+    // A stream whose frames change format part-way (concatenated or damaged files) fails
+    // here: converted with the first frame's layout they would be read past their planes.
+    if (frame && (frame->format != mInputFormat || frame->sample_rate != mInputRate ||
+                  frame->ch_layout.nb_channels != mInputChannels))
+        return kExtAudioFileError_InvalidDataFormat;
     if (mPassThrough) {
         if (inFrames > 0 &&
             av_audio_fifo_write(mQueue.get(), reinterpret_cast<void**>(frame->extended_data),

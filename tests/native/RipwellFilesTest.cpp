@@ -120,6 +120,47 @@ TEST_F(RipwellFiles, OpenRefusesRatesNoRecordingHas) {
     }
 }
 
+// Found by fuzzing: MP3 frames that turn from stereo to mono part-way were converted with
+// the stereo layout, reading a second channel the frame does not have.
+TEST_F(RipwellFiles, AStreamChangingItsChannelsPartWayFailsTheRead) {
+    std::string stereo = (mDir / "stereo.mp3").string(), mono = (mDir / "mono.mp3").string();
+    std::string path = (mDir / "joined.mp3").string();
+    std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=d=0.5 -ac 2 '" +
+                       stereo +
+                       "' && ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=d=0.5 -ac 1 '" +
+                       mono + "' && cat '" + stereo + "' '" + mono + "' > '" + path + "'";
+    ASSERT_EQ(0, std::system(make.c_str()));
+    FSRef ref;
+    ASSERT_EQ(noErr, FSPathMakeRef(path.c_str(), &ref, nullptr));
+    ExtAudioFileRef file = nullptr;
+    ASSERT_EQ(noErr, ExtAudioFileOpen(&ref, &file));
+    AudioStreamBasicDescription client{
+        44100,
+        kAudioFormatLinearPCM,
+        kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked | kAudioFormatFlagIsBigEndian,
+        4,
+        1,
+        4,
+        2,
+        16,
+        0};
+    ASSERT_EQ(noErr, ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat,
+                                             sizeof client, &client));
+    std::vector<std::uint8_t> buffer(4096 * 4);
+    SInt64 frames = 0;
+    OSStatus status = noErr;
+    for (int i = 0; i < 100 && status == noErr; ++i) {
+        AudioBufferList list{1, {{2, static_cast<UInt32>(buffer.size()), buffer.data()}}};
+        UInt32 count = 4096;
+        status = ExtAudioFileRead(file, &count, &list);
+        if (status == noErr && count == 0) break;
+        frames += count;
+    }
+    EXPECT_EQ(kExtAudioFileError_InvalidDataFormat, status);
+    EXPECT_GT(frames, 0) << "the stereo part before the change was delivered";
+    ExtAudioFileDispose(file);
+}
+
 TEST_F(RipwellFiles, NamesThatLookLikeProtocolsAreFiles) {
     std::string tone = Tone("tone.wav", 44100, 0.1);
     fs::path previous = fs::current_path();
