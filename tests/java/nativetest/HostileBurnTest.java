@@ -131,7 +131,7 @@ class HostileBurnTest {
         "READ_TOO_MANY           | result 0, outcomes [0]",
         "READ_NEGATIVE           | result 0, outcomes [0]",
     })
-    void aHostileControllerGivesAClearOutcome(Fault fault, String expected) {
+    void aHostileControllerGivesAClearOutcome(Fault fault, String expected) throws Exception {
         HostileController controller = new HostileController(fault);
         int refs = GlobalRefs.count();
         long threads = attachedThreads();
@@ -145,7 +145,7 @@ class HostileBurnTest {
             }
         });
         assertEquals(expected, outcome, controller.outcomes.toString());
-        assertTrue(GlobalRefs.count() <= refs, "global references left behind");
+        assertTrue(GlobalRefs.settleTo(refs), "global references left behind");
         assertEquals(threads, attachedThreads(), "a recorder thread stayed attached");
     }
 }

@@ -91,12 +91,13 @@ class HostileDecoderTest {
         "tone.mp3, SIZE_HUGE,      open,     decoded 1765052",
         "tone.mp3, CLOSE_THROWS,   open,     decoded 1764000",
     })
-    void aHostileSourceGivesAClearOutcome(String file, HostileSource.Fault fault, String when, String expected) {
+    void aHostileSourceGivesAClearOutcome(String file, HostileSource.Fault fault, String when, String expected)
+        throws Exception {
         byte[] bytes = file.endsWith(".wav") ? wav : mp3;
         int refs = GlobalRefs.count();
         String outcome = assertTimeoutPreemptively(Duration.ofSeconds(30),
             () -> decode(new HostileSource(bytes, fault, when.equals("open")), when.equals("open")));
         assertEquals(expected, outcome);
-        assertTrue(GlobalRefs.count() <= refs, "global references left behind");
+        assertTrue(GlobalRefs.settleTo(refs), "global references left behind");
     }
 }

@@ -103,7 +103,7 @@ class HostileImportTest {
         String outcome = assertTimeoutPreemptively(Duration.ofSeconds(60),
             () -> runJob(new HostileListener(fault), out));
         assertEquals(expected, outcome);
-        assertTrue(GlobalRefs.count() <= refs, "global references left behind");
+        assertTrue(GlobalRefs.settleTo(refs), "global references left behind");
     }
 
     @ParameterizedTest(name = "{0}")

@@ -83,7 +83,8 @@ class HostilePlayerTest {
         "tone.mp3, READ_THROWS,    playing,  ended failed",
         "tone.mp3, READ_TOO_MANY,  playing,  ended failed",
     })
-    void aHostileSourceGivesAClearOutcome(String file, HostileSource.Fault fault, String when, String expected) {
+    void aHostileSourceGivesAClearOutcome(String file, HostileSource.Fault fault, String when, String expected)
+        throws Exception {
         byte[] bytes = file.endsWith(".wav") ? wav : mp3;
         int refs = GlobalRefs.count();
         HostileSource source = new HostileSource(bytes, fault, when.equals("open"));
@@ -91,6 +92,6 @@ class HostilePlayerTest {
         assertEquals(expected, outcome);
         // Without a player the host keeps its source: nothing closes it for the host.
         assertEquals(outcome.equals("no player") ? 0 : 1, source.closes.get(), "closes of the source");
-        assertTrue(GlobalRefs.count() <= refs, "global references left behind");
+        assertTrue(GlobalRefs.settleTo(refs), "global references left behind");
     }
 }
