@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Seed corpora for the fuzzers: small files of every format the audio services read, and
-# stream-description texts. usage: make-seeds.sh <dir>   (fills <dir>/audio and <dir>/text)
+# stream-description texts and CUE sheets. usage: make-seeds.sh <dir>   (fills <dir>/audio, text, cue)
 set -euo pipefail
 dir=$1
-mkdir -p "$dir/audio" "$dir/text"
+mkdir -p "$dir/audio" "$dir/text" "$dir/cue"
 gen() {  # gen <name> <ffmpeg output options...>
     local name=$1
     shift
@@ -31,3 +31,7 @@ printf -- '-UI8/c#1' >"$dir/text/ui8"
 printf 'aac @44100#1024\0mp4f' >"$dir/text/aac"
 printf 'alac\0\\x41IFF' >"$dir/text/hexcode"
 printf 'I24@96000/2\0adts' >"$dir/text/i24"
+printf 'TITLE "Caf\xc3\xa9 Society"\nFILE "a.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n' >"$dir/cue/audio"
+printf '\xef\xbb\xbfREM LOCKED\r\nFILE "b.bin" BINARY\r\n  TRACK 01 MODE1/2352\r\n  TRACK 02 AUDIO\r\n' >"$dir/cue/mixed"
+printf 'PERFORMER "X"\nTITLE Unquoted title here  \nFILE "c.bin" BINARY\n  TRACK 1 CDG\n  TITLE "t"\n  TRACK 99 AUDIO\n' >"$dir/cue/unquoted"
+printf 'FILE "d.bin" BINARY\n  TRACK 01 AUDIO extra\n' >"$dir/cue/bad-track"
