@@ -42,6 +42,16 @@ load_script("intended-roles.lua")
 load_script("suspend-node.lua")
 LUA
     echo "-- no Bluetooth" >"$dir/config/wireplumber/bluetooth.lua.d/90-enable-all.lua"
+    # Without real-time scheduling on a machine busy with builds, PipeWire's default
+    # 21 ms quantum drops out now and then; the sink's own rate and 46 ms do not.
+    mkdir -p "$dir/config/pipewire/pipewire.conf.d"
+    cat >"$dir/config/pipewire/pipewire.conf.d/10-test-clock.conf" <<'CONF'
+context.properties = {
+    default.clock.rate = 44100
+    default.clock.quantum = 2048
+    default.clock.min-quantum = 2048
+}
+CONF
     setsid dbus-daemon --session --nofork --address="unix:path=$dir/bus" >"$dir/dbus.log" 2>&1 \
         </dev/null &
     echo $! >"$dir/dbus.pid"
