@@ -8,6 +8,10 @@ namespace extaudio {
 
 namespace {
 
+// Above any real recording's rate. A file claiming more would have the resampler build
+// its filters for seconds and gigabytes before it gives up.
+constexpr Float64 kHighestSampleRate = 768000;
+
 SInt64 streamLengthFrames(const AVFormatContext& container, const AVStream& stream) {
     int rate = stream.codecpar->sample_rate;
     if (stream.duration != AV_NOPTS_VALUE && stream.duration >= 0) {
@@ -37,7 +41,8 @@ OSStatus ExtAudioFileReader::open(const std::string& path,
     if (file->mStream < 0 || !codec) return kAudioFileUnsupportedFileTypeError;
     const AVStream& stream = *container->streams[file->mStream];
     auto format = describeStream(*stream.codecpar);
-    if (!format || format->mSampleRate <= 0 || format->mChannelsPerFrame == 0)
+    if (!format || format->mSampleRate <= 0 || format->mSampleRate > kHighestSampleRate ||
+        format->mChannelsPerFrame == 0)
         return kAudioFileUnsupportedDataFormatError;
     file->mFileFormat = *format;
     file->mLengthFrames = streamLengthFrames(*container, stream);
@@ -71,6 +76,9 @@ OSStatus ExtAudioFileReader::prepareConversion() {
                                     decoder.sample_fmt, decoder.sample_rate, 0, nullptr);
     mResampler.reset(resampler);
     if (error < 0 || (error = swr_init(resampler)) < 0) return kExtAudioFileError_InvalidDataFormat;
+    mInputFormat = decoder.sample_fmt;
+    mInputRate = decoder.sample_rate;
+    mInputChannels = decoder.ch_layout.nb_channels;
     // Decoded samples already in the client's layout skip the converter's copy.
     mPassThrough = decoder.sample_fmt == mClient->format && decoder.sample_rate == mClient->rate &&
                    decoder.ch_layout.nb_channels == static_cast<int>(mClient->channels);
@@ -80,6 +88,11 @@ OSStatus ExtAudioFileReader::prepareConversion() {
 
 OSStatus ExtAudioFileReader::convertIntoQueue(const AVFrame* frame) {
     int inFrames = frame ? frame->nb_samples : 0;
+    // A stream whose frames change format part-way (concatenated or damaged files) fails
+    // here: converted with the first frame's layout they would be read past their planes.
+    if (frame && (frame->format != mInputFormat || frame->sample_rate != mInputRate ||
+                  frame->ch_layout.nb_channels != mInputChannels))
+        return kExtAudioFileError_InvalidDataFormat;
     if (mPassThrough) {
         if (inFrames > 0 &&
             av_audio_fifo_write(mQueue.get(), reinterpret_cast<void**>(frame->extended_data),

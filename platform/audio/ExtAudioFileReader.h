@@ -39,6 +39,10 @@ private:
     SInt64 mLengthFrames = 0;
     SInt64 mFramesDelivered = 0;  // client frames
     bool mPassThrough = false;    // decoded samples go to the queue unconverted
+    // What the converter was set up for; a decoded frame must match it.
+    int mInputFormat = -1;
+    int mInputRate = 0;
+    int mInputChannels = 0;
     bool mDecoderDrained = false;
     bool mResamplerFlushed = false;
 };

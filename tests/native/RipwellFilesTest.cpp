@@ -87,6 +87,80 @@ TEST_F(RipwellFiles, OpenRefusesWhatIsNotAudio) {
     EXPECT_EQ(nullptr, file);
 }
 
+// A canonical 16-bit mono WAV header claiming the given rate, with a little data.
+std::string WavClaimingRate(std::uint32_t rate) {
+    auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string data(400, '\x10');
+    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) +
+           le(1, 2) + le(1, 2) + le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" +
+           le(static_cast<std::uint32_t>(data.size()), 4) + data;
+}
+
+// Found by fuzzing: a rate of 1.1 GHz had the resampler build its filters for half a
+// minute and 2 GB before it failed.
+TEST_F(RipwellFiles, OpenRefusesRatesNoRecordingHas) {
+    struct Case {
+        std::uint32_t rate;
+        OSStatus opened;
+    };
+    for (Case c : {Case{44100, noErr}, Case{768000, noErr},
+                   Case{768001, kAudioFileUnsupportedDataFormatError},
+                   Case{1147186244, kAudioFileUnsupportedDataFormatError}}) {
+        std::string path = Write("rate.wav", WavClaimingRate(c.rate));
+        FSRef ref;
+        ASSERT_EQ(noErr, FSPathMakeRef(path.c_str(), &ref, nullptr));
+        ExtAudioFileRef file = nullptr;
+        EXPECT_EQ(c.opened, ExtAudioFileOpen(&ref, &file)) << c.rate;
+        EXPECT_EQ(c.opened != noErr, file == nullptr) << c.rate;
+        if (file) ExtAudioFileDispose(file);
+    }
+}
+
+// Found by fuzzing: MP3 frames that turn from stereo to mono part-way were converted with
+// the stereo layout, reading a second channel the frame does not have.
+TEST_F(RipwellFiles, AStreamChangingItsChannelsPartWayFailsTheRead) {
+    std::string stereo = (mDir / "stereo.mp3").string(), mono = (mDir / "mono.mp3").string();
+    std::string path = (mDir / "joined.mp3").string();
+    std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=d=0.5 -ac 2 '" +
+                       stereo +
+                       "' && ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=d=0.5 -ac 1 '" +
+                       mono + "' && cat '" + stereo + "' '" + mono + "' > '" + path + "'";
+    ASSERT_EQ(0, std::system(make.c_str()));
+    FSRef ref;
+    ASSERT_EQ(noErr, FSPathMakeRef(path.c_str(), &ref, nullptr));
+    ExtAudioFileRef file = nullptr;
+    ASSERT_EQ(noErr, ExtAudioFileOpen(&ref, &file));
+    AudioStreamBasicDescription client{
+        44100,
+        kAudioFormatLinearPCM,
+        kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked | kAudioFormatFlagIsBigEndian,
+        4,
+        1,
+        4,
+        2,
+        16,
+        0};
+    ASSERT_EQ(noErr, ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat,
+                                             sizeof client, &client));
+    std::vector<std::uint8_t> buffer(4096 * 4);
+    SInt64 frames = 0;
+    OSStatus status = noErr;
+    for (int i = 0; i < 100 && status == noErr; ++i) {
+        AudioBufferList list{1, {{2, static_cast<UInt32>(buffer.size()), buffer.data()}}};
+        UInt32 count = 4096;
+        status = ExtAudioFileRead(file, &count, &list);
+        if (status == noErr && count == 0) break;
+        frames += count;
+    }
+    EXPECT_EQ(kExtAudioFileError_InvalidDataFormat, status);
+    EXPECT_GT(frames, 0) << "the stereo part before the change was delivered";
+    ExtAudioFileDispose(file);
+}
+
 TEST_F(RipwellFiles, NamesThatLookLikeProtocolsAreFiles) {
     std::string tone = Tone("tone.wav", 44100, 0.1);
     fs::path previous = fs::current_path();

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # Runs the tool this link is named after without the sanitizer runtime: ffmpeg and the
 # other helpers the tests start are not ours, and their exit-time leaks are not either.
 unset LD_PRELOAD ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS

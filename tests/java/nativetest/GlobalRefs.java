@@ -9,4 +9,13 @@ final class GlobalRefs {
     private GlobalRefs() {}
 
     static native int count();
+
+    /**
+     * True once the count is at most `baseline`, within two seconds: references a platform
+     * thread drops just after the export returned count as released, references kept do not.
+     */
+    static boolean settleTo(int baseline) throws InterruptedException {
+        for (int i = 0; i < 40 && count() > baseline; i++) Thread.sleep(50);
+        return count() <= baseline;
+    }
 }
