@@ -1,0 +1,116 @@
+#include "movie/MovieView.h"
+
+#include "movie/Movie.h"
+#include "movie/MovieViewWidgets.h"
+
+namespace platform::movie {
+
+bool onMainThread(const std::function<void()>& call) {
+    return ui::performOnMainThread(call, true);
+}
+
+MovieView::MovieView() : videoOutput_(std::make_shared<MovieViewVideoOutput>()) {}
+
+MovieView::~MovieView() {
+    destroyWidgets();
+    // The movie goes last, outside the lock: stopping its pipeline may take a moment.
+    std::shared_ptr<Movie> last;
+    {
+        std::lock_guard lock(movieLock_);
+        last.swap(movie_);
+    }
+}
+
+void MovieView::destroyWidgets() {
+    onMainThread([this] {
+        videoOutput_->attach(nullptr);
+        widgets_.reset();
+    });
+}
+
+_GtkWidget* MovieView::widget() {
+    GtkWidget* root = nullptr;
+    onMainThread([this, &root] {
+        if (!widgets_) {
+            widgets_ = std::make_unique<MovieViewWidgets>(*this);
+            videoOutput_->attach(this);
+        }
+        root = widgets_->root();
+    });
+    return root;
+}
+
+std::shared_ptr<MovieVideoOutput> MovieView::videoOutput() const { return videoOutput_; }
+
+void MovieView::setMovie(std::shared_ptr<Movie> movie) {
+    bool empty = movie == nullptr;
+    {
+        std::lock_guard lock(movieLock_);
+        movie_.swap(movie);
+    }
+    onMainThread([this, empty] {
+        if (!widgets_) return;
+        if (empty) widgets_->video.clear();
+        widgets_->controller.refresh();
+    });
+    // `movie` now holds the previous one, released here outside the lock.
+}
+
+std::shared_ptr<Movie> MovieView::movie() const {
+    std::lock_guard lock(movieLock_);
+    return movie_;
+}
+
+void MovieView::pause() {
+    if (auto current = movie()) current->stop();
+    onMainThread([this] {
+        if (widgets_) widgets_->controller.refresh();
+    });
+}
+
+void MovieView::setControllerVisible(bool visible) {
+    onMainThread([this, visible] {
+        controllerVisible_ = visible;
+        if (widgets_) gtk_widget_set_visible(widgets_->controller.widget(), visible);
+    });
+}
+
+void MovieView::setPreservesAspectRatio(bool preserve) {
+    onMainThread([this, preserve] {
+        preservesAspectRatio_ = preserve;
+        if (widgets_) widgets_->video.setPreservesAspectRatio(preserve);
+    });
+}
+
+bool MovieView::isInFullScreenMode() const {
+    bool active = false;
+    onMainThread([this, &active] { active = widgets_ && widgets_->fullScreen.active(); });
+    return active;
+}
+
+void MovieView::enterFullScreenMode() {
+    widget();
+    onMainThread([this] {
+        if (widgets_) widgets_->fullScreen.enter(widgets_->root(), widgets_->video.widget());
+    });
+}
+
+void MovieView::exitFullScreenMode() {
+    onMainThread([this] {
+        if (widgets_) widgets_->fullScreen.exit(widgets_->root());
+    });
+}
+
+bool MovieView::keyDown(const KeyEvent& event) {
+    if (event.keyCode == kKeyCodeEscape && isInFullScreenMode()) {
+        exitFullScreenMode();
+        return true;
+    }
+    return false;
+}
+
+_GtkWidget* MovieView::menuForEvent(const MouseEvent&) {
+    return widgets_ ? widgets_->menu().menu() : nullptr;
+}
+
+}  // namespace platform::movie

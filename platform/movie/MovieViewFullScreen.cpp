@@ -1,0 +1,57 @@
+#include "movie/MovieViewWidgets.h"
+
+namespace platform::movie {
+namespace {
+
+// The main screen: the primary monitor, else the first one.
+GdkRectangle mainScreenArea() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{0, 0, 0, 0};
+    if (monitor) gdk_monitor_get_geometry(monitor, &area);
+    return area;
+}
+
+}  // namespace
+
+FullScreen::~FullScreen() {
+    if (formerParent_) g_object_remove_weak_pointer(G_OBJECT(formerParent_), reinterpret_cast<gpointer*>(&formerParent_));
+    if (window_) gtk_widget_destroy(window_);
+}
+
+void FullScreen::enter(GtkWidget* root, GtkWidget* focus) {
+    if (window_) return;
+    GdkRectangle area = mainScreenArea();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "Movie");
+    gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+    // Placed and sized by hand too, for a screen without a window manager.
+    gtk_window_move(GTK_WINDOW(window_), area.x, area.y);
+    gtk_window_set_default_size(GTK_WINDOW(window_), area.width, area.height);
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+
+    formerParent_ = gtk_widget_get_parent(root);
+    if (formerParent_) {
+        g_object_add_weak_pointer(G_OBJECT(formerParent_), reinterpret_cast<gpointer*>(&formerParent_));
+        gtk_container_remove(GTK_CONTAINER(formerParent_), root);  // the view keeps its own ref
+    }
+    gtk_container_add(GTK_CONTAINER(window_), root);
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+    gtk_widget_grab_focus(focus);
+}
+
+void FullScreen::exit(GtkWidget* root) {
+    if (!window_) return;
+    if (gtk_widget_get_parent(root) == window_) gtk_container_remove(GTK_CONTAINER(window_), root);
+    if (formerParent_) {
+        g_object_remove_weak_pointer(G_OBJECT(formerParent_), reinterpret_cast<gpointer*>(&formerParent_));
+        gtk_container_add(GTK_CONTAINER(formerParent_), root);
+        formerParent_ = nullptr;
+    }
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+}
+
+}  // namespace platform::movie
