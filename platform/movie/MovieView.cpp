@@ -12,13 +12,10 @@ bool onMainThread(const std::function<void()>& call) {
 MovieView::MovieView() : videoOutput_(std::make_shared<MovieViewVideoOutput>()) {}
 
 MovieView::~MovieView() {
+    // The movie stops before its video widget goes, or its sink would find its window
+    // closed under it.
+    setMovie(nullptr);
     destroyWidgets();
-    // The movie goes last, outside the lock: stopping its pipeline may take a moment.
-    std::shared_ptr<Movie> last;
-    {
-        std::lock_guard lock(movieLock_);
-        last.swap(movie_);
-    }
 }
 
 void MovieView::destroyWidgets() {
@@ -69,15 +66,15 @@ void MovieView::pause() {
 }
 
 void MovieView::setControllerVisible(bool visible) {
+    controllerVisible_ = visible;
     onMainThread([this, visible] {
-        controllerVisible_ = visible;
         if (widgets_) gtk_widget_set_visible(widgets_->controller.widget(), visible);
     });
 }
 
 void MovieView::setPreservesAspectRatio(bool preserve) {
+    preservesAspectRatio_ = preserve;
     onMainThread([this, preserve] {
-        preservesAspectRatio_ = preserve;
         if (widgets_) widgets_->video.setPreservesAspectRatio(preserve);
     });
 }

@@ -8,6 +8,7 @@
 // Threads: the widgets live on the main thread; every operation but movie() runs there.
 // movie() may be called from any thread and returns a reference of its own, so a movie
 // stays alive while a caller uses it even when the main thread replaces it meanwhile.
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -85,9 +86,10 @@ private:
     std::shared_ptr<Movie> movie_;
     std::unique_ptr<MovieViewWidgets> widgets_;  // main thread only
     std::shared_ptr<MovieViewVideoOutput> videoOutput_;
-    bool controllerVisible_ = true;
-    bool editable_ = true;
-    bool preservesAspectRatio_ = true;
+    // Read by any thread, applied to the widgets on the main thread.
+    std::atomic<bool> controllerVisible_{true};
+    std::atomic<bool> editable_{true};
+    std::atomic<bool> preservesAspectRatio_{true};
 };
 
 }  // namespace platform::movie
