@@ -27,4 +27,19 @@ for lib in Sonelle Ripwell Discwright Cinelet Pagelet; do
     fi
     echo "lib$lib.so: $(printf '%s\n' "$symbols" | grep -c .) exported symbols"
 done
+# The desktop library exports its C++ contract and the bridge's natives, nothing else.
+desktop="$dir/libmelotrax-desktop.so"
+if [ ! -f "$desktop" ]; then
+    echo "missing: $desktop"
+    failed=1
+else
+    stray=$(nm -DC --defined-only "$desktop" | cut -d' ' -f3- |
+        grep -v -E '^((typeinfo|typeinfo name|vtable) for )?platform::ui::|^Java_com_vmq_melotrax_pc_ui_[A-Za-z0-9_]+$')
+    if [ -n "$stray" ]; then
+        echo "libmelotrax-desktop.so exports more than its contract:"
+        printf '  %s\n' "$stray"
+        failed=1
+    fi
+    echo "libmelotrax-desktop.so: $(nm -D --defined-only "$desktop" | grep -c .) exported symbols"
+fi
 exit $failed

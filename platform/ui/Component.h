@@ -6,11 +6,13 @@
 // main thread, in order.
 #include <jni.h>
 
+#include "ui/Export.h"
+
 struct _GtkWidget;  // the bridge owns the GTK side; views hand it their top widget
 
 namespace platform::ui {
 
-class AWTCocoaComponent {
+class DESKTOP_API AWTCocoaComponent {
 public:
     // One bridge message: number and content object (a local reference valid for the
     // call), with the main thread's environment.
@@ -31,6 +33,6 @@ protected:
 // view from its Canvas and drops its undelivered messages. When it returns no message
 // is being delivered to the view and none will be. GTK objects of the view are destroyed
 // on the main thread (performOnMainThread with waiting).
-void forgetComponent(AWTCocoaComponent* view);
+DESKTOP_API void forgetComponent(AWTCocoaComponent* view);
 
 }  // namespace platform::ui

@@ -6,30 +6,33 @@
 #include <functional>
 #include <memory>
 
+#include "ui/Export.h"
+
 namespace platform::ui {
 
 // Starts the main thread when it is not running yet; true once it runs. False (with
 // one log line saying why) when there is no display to open.
-bool startMainThread();
+DESKTOP_API bool startMainThread();
 
 // True on the main thread.
-bool isMainThread();
+DESKTOP_API bool isMainThread();
 
 // Runs `call` on the main thread. On the main thread it runs at once, before this
 // returns. Elsewhere it is queued behind earlier calls; with `waitUntilDone` the caller
 // blocks until it has run. Calls queued from one thread run in the order queued. A call
 // that cannot run (no main thread) is dropped and false is returned.
 // Never wait from inside a call that came on the main thread for work queued to it.
-bool performOnMainThread(std::function<void()> call, bool waitUntilDone);
+DESKTOP_API bool performOnMainThread(std::function<void()> call, bool waitUntilDone);
 
 // A timer on the main run loop. The callback runs on the main thread; destroying the
 // timer (from any thread) cancels it, and once the destructor returns the callback is
 // not running and never runs again (unless destroyed from inside its own callback).
-class Timer {
+class DESKTOP_API Timer {
 public:
     virtual ~Timer() = default;
 };
-std::unique_ptr<Timer> scheduleTimer(std::chrono::milliseconds interval, bool repeats,
-                                     std::function<void()> callback);
+// Null when the main thread cannot run.
+DESKTOP_API std::unique_ptr<Timer> scheduleTimer(std::chrono::milliseconds interval, bool repeats,
+                                                 std::function<void()> callback);
 
 }  // namespace platform::ui

@@ -6,15 +6,17 @@
 #include <map>
 #include <string>
 
+#include "ui/Export.h"
+
 namespace platform::ui {
 
 struct Notification {
     std::string name;
-    const void* sender = nullptr;             // the object that posted, or none
+    const void* sender = nullptr;              // the object that posted, or none
     std::map<std::string, std::any> userInfo;  // may be empty
 };
 
-class NotificationCenter {
+class DESKTOP_API NotificationCenter {
 public:
     using Handler = std::function<void(const Notification&)>;
 

@@ -1,0 +1,149 @@
+#include "ui/MainThread.h"
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "log/SystemLog.h"
+#include "ui/MainLoop.h"
+#include "ui/ProcessJvm.h"
+#include "ui/ProcessLifetime.h"
+
+namespace platform::ui {
+
+namespace {
+
+// Room for the local references one loop iteration's work makes: the thread never
+// returns to Java, so each iteration gets a frame of its own.
+constexpr jint kIterationLocalFrame = 256;
+
+enum class Startup { NotStarted, Starting, Running, Failed };
+
+struct MainThreadState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Startup startup = Startup::NotStarted;
+    std::atomic<GMainContext*> context{nullptr};
+    std::atomic<std::thread::id> id{};
+    JNIEnv* env = nullptr;  // written by the main thread before it reports Running
+};
+
+MainThreadState& state() {
+    static ProcessLifetime<MainThreadState> instance;
+    return instance.get();
+}
+
+JNIEnv* attachAsDaemon() {
+    JavaVM* vm = processJavaVM();
+    if (!vm) return nullptr;
+    JavaVMAttachArgs args{JNI_VERSION_1_4, const_cast<char*>("Main thread"), nullptr};
+    JNIEnv* env = nullptr;
+    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+        NSLog("Main thread: could not attach to the Java VM");
+        return nullptr;
+    }
+    return env;
+}
+
+bool initGtk() {
+    // AWT speaks X11 (also under XWayland); views must live on the same server.
+    gdk_set_allowed_backends("x11");
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_init();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GdkLockScope lock;
+    return gtk_init_check(nullptr, nullptr);
+}
+
+void report(Startup result) {
+    MainThreadState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.startup = result;
+    s.changed.notify_all();
+}
+
+void runLoop(JNIEnv* env, GMainContext* context) {
+    // Runs for the life of the process; a daemon thread, so the VM's exit never waits for it.
+    for (;;) {
+        if (env && env->PushLocalFrame(kIterationLocalFrame) != JNI_OK) {
+            env->ExceptionClear();
+            env = nullptr;
+        }
+        g_main_context_iteration(context, TRUE);
+        if (env) env->PopLocalFrame(nullptr);
+    }
+}
+
+void mainThreadBody() {
+    MainThreadState& s = state();
+    s.id.store(std::this_thread::get_id());
+    JNIEnv* env = attachAsDaemon();
+    if (!initGtk()) {
+        const char* display = g_getenv("DISPLAY");
+        NSLog("Main thread: cannot open the X display %s", display ? display : "(DISPLAY not set)");
+        s.id.store(std::thread::id{});
+        if (env) {
+            if (JavaVM* vm = processJavaVM()) vm->DetachCurrentThread();
+        }
+        report(Startup::Failed);
+        return;
+    }
+    GMainContext* context = g_main_context_default();
+    g_main_context_acquire(context);
+    s.env = env;
+    s.context.store(context);
+    report(Startup::Running);
+    runLoop(env, context);
+}
+
+}  // namespace
+
+bool startMainThread() {
+    MainThreadState& s = state();
+    std::unique_lock lock(s.mutex);
+    if (s.startup == Startup::NotStarted) {
+        s.startup = Startup::Starting;
+        // Lives as long as the process: nothing owns the main thread but the process.
+        std::thread(mainThreadBody).detach();
+    }
+    s.changed.wait(lock, [&] { return s.startup != Startup::Starting; });
+    return s.startup == Startup::Running;
+}
+
+bool isMainThread() {
+    std::thread::id id = state().id.load();
+    return id != std::thread::id{} && id == std::this_thread::get_id();
+}
+
+GMainContext* mainContext() {
+    return state().context.load();
+}
+
+JNIEnv* mainThreadEnv() {
+    return isMainThread() ? state().env : nullptr;
+}
+
+GdkLockScope::GdkLockScope() {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_enter();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+GdkLockScope::~GdkLockScope() {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_leave();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void clearMainThreadException(const char* where) {
+    JNIEnv* env = mainThreadEnv();
+    if (!env || !env->ExceptionCheck()) return;
+    NSLog("Main thread: a Java exception escaped %s", where);
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+}
+
+}  // namespace platform::ui

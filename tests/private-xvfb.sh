@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A private X server for tests and for machines without a display:
+#   private-xvfb.sh start <dir>        Xvfb on a free display it picks itself (-displayfd),
+#                                      its number in <dir>/display
+#   private-xvfb.sh stop <dir>         stops what start started, by PID, and removes <dir>
+#   private-xvfb.sh exec <dir> CMD...  runs CMD with DISPLAY set to that server (as is
+#                                      when it is not running, e.g. while tests are listed)
+set -u
+cmd=$1 dir=$2
+shift 2
+
+start() {
+    rm -rf "$dir" && mkdir -p "$dir"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$dir/display.tmp" >"$dir/server.log" 2>&1 </dev/null &
+    echo $! >"$dir/server.pid"
+    for _ in $(seq 200); do
+        [ -s "$dir/display.tmp" ] && break
+        kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -s "$dir/display.tmp" ]; then
+        echo "the private Xvfb did not come up:"
+        cat "$dir/server.log"
+        stop
+        return 1
+    fi
+    tr -d '\n' <"$dir/display.tmp" >"$dir/display"
+    rm -f "$dir/display.tmp"
+    echo "private Xvfb on :$(cat "$dir/display")"
+}
+
+stop() {
+    local pid
+    if [ -f "$dir/server.pid" ]; then
+        pid=$(cat "$dir/server.pid")
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -9 "$pid" 2>/dev/null
+    fi
+    rm -rf "$dir"
+}
+
+run() {
+    if [ -s "$dir/display" ]; then
+        DISPLAY=:$(cat "$dir/display")
+        export DISPLAY
+        unset WAYLAND_DISPLAY
+    fi
+    exec "$@"
+}
+
+case "$cmd" in
+    start) start ;;
+    stop) stop ;;
+    exec) run "$@" ;;
+    *) echo "usage: $0 start|stop|exec <dir> [command...]"; exit 2 ;;
+esac
