@@ -1,0 +1,46 @@
+#include "movie/GstSupport.h"
+
+#include <mutex>
+
+namespace platform::movie {
+
+bool ensureGStreamer(std::optional<MovieError>* error) {
+    static std::once_flag once;
+    static std::optional<MovieError> failure;
+    std::call_once(once, [] {
+        GError* err = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &err)) {
+            failure = MovieError{"GStreamer could not be initialised",
+                                 err ? err->message : std::string()};
+        }
+        if (err) g_error_free(err);
+    });
+    if (failure && error) *error = failure;
+    return !failure;
+}
+
+MovieError errorFromMessage(GstMessage* message) {
+    GError* err = nullptr;
+    gchar* debug = nullptr;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+        gst_message_parse_warning(message, &err, &debug);
+    } else {
+        gst_message_parse_error(message, &err, &debug);
+    }
+    MovieError result{err ? err->message : "unknown error", debug ? debug : ""};
+    if (err) g_error_free(err);
+    g_free(debug);
+    return result;
+}
+
+std::optional<MovieError> popError(GstBus* bus, GstClockTime timeout) {
+    GstMessagePtr message(gst_bus_timed_pop_filtered(bus, timeout, GST_MESSAGE_ERROR));
+    if (!message) return std::nullopt;
+    return errorFromMessage(message.get());
+}
+
+MovieError missingElement(const char* factory) {
+    return MovieError{std::string("GStreamer element \"") + factory + "\" is not installed", ""};
+}
+
+}  // namespace platform::movie
