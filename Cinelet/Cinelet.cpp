@@ -51,7 +51,9 @@ extern "C" int secondsFromTime(QTTime time) {
     return static_cast<int>(seconds);
 }
 
-Cinelet* Cinelet::initForJNI(JNIEnv* env, jobject caller) { return new Cinelet(env, caller); }
+Cinelet* Cinelet::initForJNI(JNIEnv* env, jobject caller) {
+    return new Cinelet(env, caller);
+}
 
 void Cinelet::release(Cinelet* view) {
     platform::ui::forgetComponent(view);
@@ -118,7 +120,8 @@ void Cinelet::awtMessage(int message, jobject content, JNIEnv* env) {
             break;
         }
         case MSG_SET_VOLUME:
-            if (auto current = movie()) current->setVolume(getJavaStringAsFloat(env, text()) / 100.0f);
+            if (auto current = movie())
+                current->setVolume(getJavaStringAsFloat(env, text()) / 100.0f);
             break;
         case MSG_SET_FULL_SCREEN:
             setFullScreen(getJavaStringAsBoolean(env, text()));
@@ -251,20 +254,20 @@ JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_createN
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_releaseNativeCounterpart(
     JNIEnv*, jobject, jlong handle) {
-    auto* component = reinterpret_cast<platform::ui::AWTCocoaComponent*>(
-        static_cast<std::uintptr_t>(handle));
+    auto* component =
+        reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
     if (component) Cinelet::release(static_cast<Cinelet*>(component));
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_sendMessage(
     JNIEnv* env, jobject, jlong handle, jint message, jobject content) {
-    auto* component = reinterpret_cast<platform::ui::AWTCocoaComponent*>(
-        static_cast<std::uintptr_t>(handle));
+    auto* component =
+        reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
     return static_cast<Cinelet*>(component)->sendMessage(message, content, env);
 }
 
-JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_initJavaMethods(
-    JNIEnv* env, jclass type) {
+JNIEXPORT void JNICALL
+Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_initJavaMethods(JNIEnv* env, jclass type) {
     compCallbackMessageMethod =
         env->GetMethodID(type, "receiveCallbackMessage", "(ILjava/lang/String;)V");
 }

@@ -25,9 +25,14 @@ void MovieView::destroyWidgets() {
     });
 }
 
+bool MovieView::live() const {
+    return widgets_ && widgets_->alive();
+}
+
 _GtkWidget* MovieView::widget() {
     GtkWidget* root = nullptr;
     onMainThread([this, &root] {
+        if (widgets_ && !widgets_->alive()) widgets_.reset();
         if (!widgets_) {
             widgets_ = std::make_unique<MovieViewWidgets>(*this);
             videoOutput_->attach(this);
@@ -37,7 +42,9 @@ _GtkWidget* MovieView::widget() {
     return root;
 }
 
-std::shared_ptr<MovieVideoOutput> MovieView::videoOutput() const { return videoOutput_; }
+std::shared_ptr<MovieVideoOutput> MovieView::videoOutput() const {
+    return videoOutput_;
+}
 
 void MovieView::setMovie(std::shared_ptr<Movie> movie) {
     bool empty = movie == nullptr;
@@ -46,7 +53,7 @@ void MovieView::setMovie(std::shared_ptr<Movie> movie) {
         movie_.swap(movie);
     }
     onMainThread([this, empty] {
-        if (!widgets_) return;
+        if (!live()) return;
         if (empty) widgets_->video.clear();
         widgets_->controller.refresh();
     });
@@ -61,40 +68,40 @@ std::shared_ptr<Movie> MovieView::movie() const {
 void MovieView::pause() {
     if (auto current = movie()) current->stop();
     onMainThread([this] {
-        if (widgets_) widgets_->controller.refresh();
+        if (live()) widgets_->controller.refresh();
     });
 }
 
 void MovieView::setControllerVisible(bool visible) {
     controllerVisible_ = visible;
     onMainThread([this, visible] {
-        if (widgets_) gtk_widget_set_visible(widgets_->controller.widget(), visible);
+        if (live()) gtk_widget_set_visible(widgets_->controller.widget(), visible);
     });
 }
 
 void MovieView::setPreservesAspectRatio(bool preserve) {
     preservesAspectRatio_ = preserve;
     onMainThread([this, preserve] {
-        if (widgets_) widgets_->video.setPreservesAspectRatio(preserve);
+        if (live()) widgets_->video.setPreservesAspectRatio(preserve);
     });
 }
 
 bool MovieView::isInFullScreenMode() const {
     bool active = false;
-    onMainThread([this, &active] { active = widgets_ && widgets_->fullScreen.active(); });
+    onMainThread([this, &active] { active = live() && widgets_->fullScreen.active(); });
     return active;
 }
 
 void MovieView::enterFullScreenMode() {
     widget();
     onMainThread([this] {
-        if (widgets_) widgets_->fullScreen.enter(widgets_->root(), widgets_->video.widget());
+        if (live()) widgets_->fullScreen.enter(widgets_->root(), widgets_->video.widget());
     });
 }
 
 void MovieView::exitFullScreenMode() {
     onMainThread([this] {
-        if (widgets_) widgets_->fullScreen.exit(widgets_->root());
+        if (live()) widgets_->fullScreen.exit(widgets_->root());
     });
 }
 
@@ -107,7 +114,7 @@ bool MovieView::keyDown(const KeyEvent& event) {
 }
 
 _GtkWidget* MovieView::menuForEvent(const MouseEvent&) {
-    return widgets_ ? widgets_->menu().menu() : nullptr;
+    return live() ? widgets_->menu().menu() : nullptr;
 }
 
 }  // namespace platform::movie

@@ -79,6 +79,8 @@ protected:
     void destroyWidgets();
 
 private:
+    bool live() const;  // main thread: the widgets exist and were not destroyed
+
     friend class MovieViewWidgets;
     friend class MovieViewVideoOutput;
 

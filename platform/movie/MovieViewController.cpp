@@ -39,10 +39,10 @@ ControllerBar::ControllerBar(MovieView& view)
     : view_(view),
       bar_(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6)),
       play_(gtk_button_new()),
-      playImage_(gtk_image_new_from_icon_name("media-playback-start-symbolic",
-                                              GTK_ICON_SIZE_BUTTON)),
-      pauseImage_(gtk_image_new_from_icon_name("media-playback-pause-symbolic",
-                                               GTK_ICON_SIZE_BUTTON)),
+      playImage_(
+          gtk_image_new_from_icon_name("media-playback-start-symbolic", GTK_ICON_SIZE_BUTTON)),
+      pauseImage_(
+          gtk_image_new_from_icon_name("media-playback-pause-symbolic", GTK_ICON_SIZE_BUTTON)),
       position_(slider(1.0, 60)),
       time_(gtk_label_new("--:-- / --:--")),
       volume_(slider(1.0, 70)) {
@@ -67,6 +67,9 @@ ControllerBar::ControllerBar(MovieView& view)
     g_signal_connect(position_, "button-press-event", G_CALLBACK(onSliderPress), this);
     g_signal_connect(position_, "button-release-event", G_CALLBACK(onSliderRelease), this);
     g_signal_connect(volume_, "change-value", G_CALLBACK(onVolume), this);
+    // Shown and hidden by the view only, not by a window's show-all.
+    gtk_widget_show_all(bar_);
+    gtk_widget_set_no_show_all(bar_, TRUE);
     timer_ = ui::scheduleTimer(kRefreshInterval, true, [this] { refresh(); });
 }
 
@@ -85,11 +88,13 @@ void ControllerBar::refresh() {
 
     gtk_widget_set_sensitive(position_, hasDuration && duration > 0);
     if (!dragging_) {
-        gtk_range_set_range(GTK_RANGE(position_), 0.0, hasDuration && duration > 0 ? duration : 1.0);
+        gtk_range_set_range(GTK_RANGE(position_), 0.0,
+                            hasDuration && duration > 0 ? duration : 1.0);
         gtk_range_set_value(GTK_RANGE(position_), hasPosition ? position : 0.0);
     }
     std::string text = clockText(position, hasPosition) + " / " + clockText(duration, hasDuration);
-    if (text != gtk_label_get_text(GTK_LABEL(time_))) gtk_label_set_text(GTK_LABEL(time_), text.c_str());
+    if (text != gtk_label_get_text(GTK_LABEL(time_)))
+        gtk_label_set_text(GTK_LABEL(time_), text.c_str());
 
     if (playing != showsPause_) {
         showsPause_ = playing;

@@ -16,7 +16,9 @@ GdkRectangle mainScreenArea() {
 }  // namespace
 
 FullScreen::~FullScreen() {
-    if (formerParent_) g_object_remove_weak_pointer(G_OBJECT(formerParent_), reinterpret_cast<gpointer*>(&formerParent_));
+    if (formerParent_)
+        g_object_remove_weak_pointer(G_OBJECT(formerParent_),
+                                     reinterpret_cast<gpointer*>(&formerParent_));
     if (window_) gtk_widget_destroy(window_);
 }
 
@@ -33,11 +35,12 @@ void FullScreen::enter(GtkWidget* root, GtkWidget* focus) {
 
     formerParent_ = gtk_widget_get_parent(root);
     if (formerParent_) {
-        g_object_add_weak_pointer(G_OBJECT(formerParent_), reinterpret_cast<gpointer*>(&formerParent_));
+        g_object_add_weak_pointer(G_OBJECT(formerParent_),
+                                  reinterpret_cast<gpointer*>(&formerParent_));
         gtk_container_remove(GTK_CONTAINER(formerParent_), root);  // the view keeps its own ref
     }
     gtk_container_add(GTK_CONTAINER(window_), root);
-    gtk_widget_show_all(window_);
+    gtk_widget_show(window_);  // the controller bar stays as it was
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(focus);
 }
@@ -46,7 +49,8 @@ void FullScreen::exit(GtkWidget* root) {
     if (!window_) return;
     if (gtk_widget_get_parent(root) == window_) gtk_container_remove(GTK_CONTAINER(window_), root);
     if (formerParent_) {
-        g_object_remove_weak_pointer(G_OBJECT(formerParent_), reinterpret_cast<gpointer*>(&formerParent_));
+        g_object_remove_weak_pointer(G_OBJECT(formerParent_),
+                                     reinterpret_cast<gpointer*>(&formerParent_));
         gtk_container_add(GTK_CONTAINER(formerParent_), root);
         formerParent_ = nullptr;
     }

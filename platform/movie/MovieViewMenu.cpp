@@ -25,7 +25,7 @@ void separator(GtkWidget* menu) {
 }  // namespace
 
 ContextMenu::ContextMenu(MovieView& view, GtkWidget* attachTo)
-    : view_(view), menu_(gtk_menu_new()) {
+    : view_(view), menu_(GTK_WIDGET(g_object_ref_sink(gtk_menu_new()))) {
     play_ = item(menu_, "Play", G_CALLBACK(onPlay), this);
     separator(menu_);
     fullScreen_ = item(menu_, "Enter Full Screen", G_CALLBACK(onFullScreen), this);
@@ -37,13 +37,17 @@ ContextMenu::ContextMenu(MovieView& view, GtkWidget* attachTo)
     gtk_menu_attach_to_widget(GTK_MENU(menu_), attachTo, nullptr);
 }
 
-ContextMenu::~ContextMenu() { gtk_widget_destroy(menu_); }
+ContextMenu::~ContextMenu() {
+    gtk_widget_destroy(menu_);
+    g_object_unref(menu_);
+}
 
 GtkWidget* ContextMenu::menu() {
     auto movie = view_.movie();
     updating_ = true;
     gtk_widget_set_sensitive(play_, movie != nullptr);
-    gtk_menu_item_set_label(GTK_MENU_ITEM(play_), movie && movie->rate() != 0.0f ? "Pause" : "Play");
+    gtk_menu_item_set_label(GTK_MENU_ITEM(play_),
+                            movie && movie->rate() != 0.0f ? "Pause" : "Play");
     gtk_menu_item_set_label(GTK_MENU_ITEM(fullScreen_),
                             view_.isInFullScreenMode() ? "Exit Full Screen" : "Enter Full Screen");
     gtk_widget_set_sensitive(mute_, movie != nullptr);

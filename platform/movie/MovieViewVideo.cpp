@@ -14,15 +14,18 @@ VideoArea::VideoArea(MovieView& view) : view_(view), box_(gtk_event_box_new()) {
 }
 
 VideoArea::~VideoArea() {
-    if (video_.get() && gtk_widget_get_parent(video_.get()) == box_) {
-        gtk_container_remove(GTK_CONTAINER(box_), video_.get());
-    }
+    clear();
 }
 
 void VideoArea::adopt(GstElement* sink, GtkWidget* video) {
     clear();
     sink_ = GObjectRef<GstElement>::retain(sink);
     video_ = GObjectRef<GtkWidget>::retain(video);
+    aspectWish_ = new std::atomic<bool>(view_.preservesAspectRatio());
+    g_signal_connect_data(
+        sink, "notify::force-aspect-ratio", G_CALLBACK(onAspectChanged), aspectWish_,
+        [](gpointer wish, GClosure*) { delete static_cast<std::atomic<bool>*>(wish); },
+        GConnectFlags(0));
     gtk_widget_set_hexpand(video, TRUE);
     gtk_widget_set_vexpand(video, TRUE);
     gtk_container_add(GTK_CONTAINER(box_), video);
@@ -35,11 +38,25 @@ void VideoArea::clear() {
         gtk_container_remove(GTK_CONTAINER(box_), video_.get());
     }
     video_.reset();
+    if (sink_.get()) g_signal_handlers_disconnect_by_data(sink_.get(), aspectWish_);
+    aspectWish_ = nullptr;
     sink_.reset();
 }
 
 void VideoArea::setPreservesAspectRatio(bool preserve) {
-    if (sink_.get()) g_object_set(sink_.get(), "force-aspect-ratio", preserve ? TRUE : FALSE, nullptr);
+    if (aspectWish_) *aspectWish_ = preserve;
+    if (sink_.get())
+        g_object_set(sink_.get(), "force-aspect-ratio", preserve ? TRUE : FALSE, nullptr);
+    // A paused movie draws no new frame by itself.
+    if (video_.get()) gtk_widget_queue_draw(video_.get());
+}
+
+void VideoArea::onAspectChanged(GObject* sink, GParamSpec*, gpointer wish) {
+    gboolean now = FALSE;
+    g_object_get(sink, "force-aspect-ratio", &now, nullptr);
+    bool wanted = *static_cast<std::atomic<bool>*>(wish);
+    if (bool(now) != wanted)
+        g_object_set(sink, "force-aspect-ratio", wanted ? TRUE : FALSE, nullptr);
 }
 
 gboolean VideoArea::onButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self) {

@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -64,10 +65,14 @@ public:
 private:
     static gboolean onButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static void onAspectChanged(GObject* sink, GParamSpec* property, gpointer wish);
 
     MovieView& view_;
     GtkWidget* box_;
     GObjectRef<GstElement> sink_;
+    // The setting the sink must keep: the pipeline sets its own while it builds the video
+    // chain, on a streaming thread, so the sink's change signal puts this one back.
+    std::atomic<bool>* aspectWish_ = nullptr;  // owned by the signal connection
     GObjectRef<GtkWidget> video_;
 };
 
@@ -79,6 +84,7 @@ public:
     ~ControllerBar();
     GtkWidget* widget() const { return bar_; }
     void refresh();
+    void stop() { timer_.reset(); }
 
 private:
     static void onPlayClicked(GtkButton* button, gpointer self);
@@ -147,14 +153,20 @@ public:
 
     GtkWidget* root() const { return root_.get(); }
     ContextMenu& menu() const { return *menu_; }
+    // False once the window around the widgets destroyed them; the view then builds
+    // new ones when asked for its widget again.
+    bool alive() const { return alive_; }
 
     VideoArea video;
     ControllerBar controller;
     FullScreen fullScreen;
 
 private:
+    static void onRootDestroyed(GtkWidget* root, gpointer self);
+
     GObjectRef<GtkWidget> root_;
     std::unique_ptr<ContextMenu> menu_;
+    bool alive_ = true;
 };
 
 // Makes a gtksink per movie and puts its widget into the view that owns this output.
