@@ -1,6 +1,7 @@
 #include "ui/MainThread.h"
 
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -54,7 +55,13 @@ bool initGtk() {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_threads_init();
     G_GNUC_END_IGNORE_DEPRECATIONS
+    // GTK's first step ignores SIGPIPE for the whole process: put the JVM's own handler
+    // back at once, before the JVM's signal check can see the change.
+    struct sigaction pipeAction {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
     GdkLockScope lock;
+    gtk_parse_args(nullptr, nullptr);
+    sigaction(SIGPIPE, &pipeAction, nullptr);
     return gtk_init_check(nullptr, nullptr);
 }
 

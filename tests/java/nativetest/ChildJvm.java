@@ -21,7 +21,9 @@ import java.util.regex.Pattern;
  */
 public final class ChildJvm {
     static final Pattern JNI_WARNING =
-        Pattern.compile("WARNING in native method|WARNING: JNI local refs|FATAL ERROR in native method");
+        // The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text; that one is not ours.
+        Pattern.compile("WARNING in native method:[^\n]*\n\\s*at (?!sun\\.font\\.FreetypeFontScaler\\.)"
+                        + "|WARNING: JNI local refs|FATAL ERROR in native method");
 
     public record Result(int exitCode, String stdout, String stderr) {}
 

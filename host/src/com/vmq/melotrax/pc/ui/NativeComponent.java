@@ -1,0 +1,164 @@
+package com.vmq.melotrax.pc.ui;
+
+import java.awt.Canvas;
+import java.awt.EventQueue;
+import java.awt.Toolkit;
+import java.awt.event.ComponentAdapter;
+import java.awt.event.ComponentEvent;
+import java.awt.event.FocusEvent;
+import java.awt.event.FocusListener;
+import java.awt.event.HierarchyEvent;
+import java.util.ArrayDeque;
+
+/**
+ * An AWT Canvas that shows a native view (a counterpart made by a view library) inside
+ * its rectangle. The view's window follows the Canvas: its size, moves, hiding and
+ * showing, a new parent; it is taken out on removeNotify. Messages reach the view's
+ * message entry on the desktop's main thread, in the order sent, without waiting.
+ *
+ * <p>Threads: {@link #createNativeView} runs on the event-dispatch thread; messages may
+ * be sent from any thread. removeNotify waits until the view's window is out of the
+ * Canvas, so code that the main thread runs must never wait for the event-dispatch thread.
+ */
+public abstract class NativeComponent extends Canvas {
+    private static final long serialVersionUID = 1L;
+
+    static {
+        Toolkit.getDefaultToolkit();  // AWT's native side first: JAWT needs it
+        System.loadLibrary("jawt");
+        System.loadLibrary("melotrax-desktop");
+    }
+
+    private final transient Object messageLock = new Object();
+    private final transient Object windowLock = new Object();
+    private final transient ArrayDeque<Object[]> early = new ArrayDeque<>();
+    private boolean created;   // createNativeView has run (guarded by messageLock)
+    private long bridge;       // 0: no view (guarded by messageLock)
+    private boolean attached;  // the view's window is in this Canvas (guarded by windowLock)
+    private boolean viewMade;  // event-dispatch thread only
+
+    protected NativeComponent() {
+        addComponentListener(new ComponentAdapter() {
+            @Override
+            public void componentShown(ComponentEvent e) {
+                followVisibility();
+            }
+
+            @Override
+            public void componentHidden(ComponentEvent e) {
+                followVisibility();
+            }
+        });
+        addHierarchyListener(e -> {
+            if ((e.getChangeFlags() & HierarchyEvent.SHOWING_CHANGED) != 0) followVisibility();
+        });
+        addFocusListener(new FocusListener() {
+            @Override
+            public void focusGained(FocusEvent e) {
+                long b = bridge();
+                if (b != 0) nativeFocus(b, true);
+            }
+
+            @Override
+            public void focusLost(FocusEvent e) {
+                long b = bridge();
+                if (b != 0) nativeFocus(b, false);
+            }
+        });
+    }
+
+    /**
+     * Makes the native counterpart; called once, on the event-dispatch thread, when the
+     * component first has its native peer. 0: no view (the component stays empty).
+     */
+    protected abstract long createNativeView();
+
+    /** Delivers the pair to the view's message entry on the main thread, in order. */
+    public void sendMessage(int message, Object content) {
+        synchronized (messageLock) {
+            if (!created) {
+                early.add(new Object[] {message, content});
+            } else if (bridge != 0) {
+                nativeSend(bridge, message, content);
+            }
+        }
+    }
+
+    @Override
+    public void addNotify() {
+        super.addNotify();
+        // Later on the event-dispatch thread: never view code under AWT's tree lock.
+        EventQueue.invokeLater(this::connect);
+    }
+
+    @Override
+    public void removeNotify() {
+        synchronized (windowLock) {
+            long b = bridge();
+            if (attached && b != 0) nativeDetach(b);
+            attached = false;
+        }
+        super.removeNotify();
+    }
+
+    private void connect() {
+        if (!isDisplayable()) return;  // removed again before this ran
+        long b = createOnce();
+        if (b == 0) return;
+        synchronized (windowLock) {
+            if (!attached && isDisplayable()) attached = nativeAttach(b);
+        }
+        followVisibility();
+    }
+
+    private long createOnce() {
+        if (!viewMade) {
+            viewMade = true;
+            // Outside the message lock: the view's own code may send messages.
+            long view = createNativeView();
+            long made = view == 0 ? 0 : nativeOpen(this, view);
+            if (view == 0) {
+                System.err.println(getClass().getName() + ": no native view; the component stays empty");
+            }
+            synchronized (messageLock) {
+                bridge = made;
+                created = true;
+                for (Object[] m; (m = early.poll()) != null; ) {
+                    if (made != 0) nativeSend(made, (Integer) m[0], m[1]);
+                }
+            }
+        }
+        return bridge();
+    }
+
+    private long bridge() {
+        synchronized (messageLock) {
+            return bridge;
+        }
+    }
+
+    private void followVisibility() {
+        synchronized (windowLock) {
+            long b = bridge();
+            if (attached && b != 0) nativeSetVisible(b, isShowing());
+        }
+    }
+
+    /** Called on the main thread when the user clicks into the view. */
+    @SuppressWarnings("unused")
+    private void viewClicked() {
+        EventQueue.invokeLater(this::requestFocusInWindow);
+    }
+
+    private static native long nativeOpen(NativeComponent component, long view);
+
+    private static native void nativeSend(long bridge, int message, Object content);
+
+    private native boolean nativeAttach(long bridge);
+
+    private static native void nativeDetach(long bridge);
+
+    private static native void nativeSetVisible(long bridge, boolean visible);
+
+    private static native void nativeFocus(long bridge, boolean toView);
+}

@@ -1,0 +1,172 @@
+#include "ui/EmbeddedWindow.h"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "log/SystemLog.h"
+
+namespace platform::ui {
+
+namespace {
+
+Display* xDisplay() {
+    return gdk_x11_display_get_xdisplay(gdk_display_get_default());
+}
+
+// Every X call here touches windows another client (AWT) may destroy at any moment:
+// each runs inside an error trap, so such an error is never fatal.
+
+bool windowSize(Window window, int* width, int* height) {
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    Status ok = XGetGeometry(xDisplay(), window, &root, &x, &y, &w, &h, &border, &depth);
+    if (gdk_x11_display_error_trap_pop(gdk_display_get_default()) != 0 || !ok) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool focusIsIn(Window focus, Window ours) {
+    // The focus may sit on our popup or on one of GTK's windows inside it.
+    for (Window w = focus; w != 0 && w != PointerRoot;) {
+        if (w == ours) return true;
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(xDisplay(), w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
+Window currentFocus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(xDisplay(), &focus, &revert);
+    return focus;
+}
+
+}  // namespace
+
+std::unique_ptr<EmbeddedWindow> EmbeddedWindow::attach(GtkWidget* widget,
+                                                       unsigned long canvasWindow,
+                                                       std::function<void()> clicked) {
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    GdkWindow* canvas = gdk_x11_window_foreign_new_for_display(display, canvasWindow);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (!canvas) {
+        NSLog("Component bridge: the Canvas's window 0x%lx is gone", canvasWindow);
+        return nullptr;
+    }
+    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvas, std::move(clicked)));
+}
+
+EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas, std::function<void()> clicked)
+    : widget_(widget), canvas_(canvas), clicked_(std::move(clicked)) {
+    popup_ = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_container_add(GTK_CONTAINER(popup_), widget_);
+    gtk_window_move(GTK_WINDOW(popup_), 0, 0);
+    int width = 1, height = 1;
+    windowSize(gdk_x11_window_get_xid(canvas_), &width, &height);
+    gtk_window_resize(GTK_WINDOW(popup_), width, height);
+    gtk_widget_realize(popup_);
+
+    // A click anywhere in the view, seen before the widgets under it take it.
+    GtkGesture* gesture = gtk_gesture_multi_press_new(popup_);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
+    g_signal_connect(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this);
+    gesture_ = gesture;
+
+    // The Canvas's size changes reach us as its ConfigureNotify.
+    gdk_window_set_events(
+        canvas_, static_cast<GdkEventMask>(gdk_window_get_events(canvas_) | GDK_STRUCTURE_MASK));
+    gdk_window_add_filter(
+        canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
+
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    XReparentWindow(xDisplay(), xWindow(), gdk_x11_window_get_xid(canvas_), 0, 0);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    gtk_widget_show_all(popup_);
+}
+
+EmbeddedWindow::~EmbeddedWindow() {
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_window_remove_filter(
+        canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
+    returnFocus();
+    g_object_unref(gesture_);
+    gdk_x11_display_error_trap_push(display);
+    gtk_container_remove(GTK_CONTAINER(popup_), widget_);  // the view keeps its widget
+    gtk_widget_destroy(popup_);
+    // Gone from the server before the Canvas's own window may be destroyed.
+    gdk_display_sync(display);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    g_object_unref(canvas_);
+}
+
+unsigned long EmbeddedWindow::xWindow() const {
+    return gdk_x11_window_get_xid(gtk_widget_get_window(popup_));
+}
+
+void EmbeddedWindow::setVisible(bool visible) {
+    if (visible) {
+        gtk_widget_show(popup_);
+    } else {
+        returnFocus();
+        gtk_widget_hide(popup_);
+    }
+}
+
+void EmbeddedWindow::takeFocus() {
+    if (!gtk_widget_get_mapped(popup_)) return;
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    Window focus = currentFocus();
+    if (!focusIsIn(focus, xWindow())) awtFocus_ = focus;
+    XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
+    gdk_display_flush(display);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void EmbeddedWindow::returnFocus() {
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    if (focusIsIn(currentFocus(), xWindow())) {
+        // Back to the window AWT had focused; without one, to the Canvas's own window.
+        Window target = awtFocus_ > PointerRoot ? awtFocus_ : gdk_x11_window_get_xid(canvas_);
+        XSetInputFocus(xDisplay(), target, RevertToParent, CurrentTime);
+        gdk_display_flush(display);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void EmbeddedWindow::followCanvasSize(int width, int height) {
+    if (width < 1 || height < 1) return;
+    gtk_window_resize(GTK_WINDOW(popup_), width, height);
+    gtk_window_move(GTK_WINDOW(popup_), 0, 0);
+}
+
+int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
+    auto* event = static_cast<XEvent*>(xevent);
+    if (event->type == ConfigureNotify) {
+        static_cast<EmbeddedWindow*>(self)->followCanvasSize(event->xconfigure.width,
+                                                             event->xconfigure.height);
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+void EmbeddedWindow::pressed(void*, int, double, double, void* self) {
+    auto* window = static_cast<EmbeddedWindow*>(self);
+    window->takeFocus();
+    if (window->clicked_) window->clicked_();
+}
+
+}  // namespace platform::ui

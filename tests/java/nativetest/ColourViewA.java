@@ -1,0 +1,34 @@
+package nativetest;
+
+/** A colour view from test library colourview_A_test. */
+final class ColourViewA extends ColourView {
+    private static final long serialVersionUID = 1L;
+
+    static {
+        System.loadLibrary("colourview_A_test");
+    }
+
+    ColourViewA(int rgb) {
+        super(rgb);
+    }
+
+    // @formatter:off
+    @Override long make(int rgb) { return create(rgb); }
+    @Override void free(long view) { release(view); }
+    @Override int[] received(long view) { return receivedOf(view); }
+    @Override long deliveryThread(long view) { return deliveryThreadOf(view); }
+    @Override long buildThread(long view) { return buildThreadOf(view); }
+    @Override int detachedCount(long view) { return detachedCountOf(view); }
+    @Override String entryText(long view) { return entryTextOf(view); }
+    @Override int liveViews() { return liveViewCount(); }
+    // @formatter:on
+
+    private static native long create(int rgb);
+    private static native void release(long view);
+    private static native int[] receivedOf(long view);
+    private static native long deliveryThreadOf(long view);
+    private static native long buildThreadOf(long view);
+    private static native int detachedCountOf(long view);
+    private static native String entryTextOf(long view);
+    private static native int liveViewCount();
+}
