@@ -29,14 +29,18 @@ bool MovieView::live() const {
     return widgets_ && widgets_->alive();
 }
 
+void MovieView::ensureWidgets() {
+    if (widgets_ && !widgets_->alive()) widgets_.reset();
+    if (!widgets_) {
+        widgets_ = std::make_unique<MovieViewWidgets>(*this);
+        videoOutput_->attach(this);
+    }
+}
+
 _GtkWidget* MovieView::widget() {
     GtkWidget* root = nullptr;
     onMainThread([this, &root] {
-        if (widgets_ && !widgets_->alive()) widgets_.reset();
-        if (!widgets_) {
-            widgets_ = std::make_unique<MovieViewWidgets>(*this);
-            videoOutput_->attach(this);
-        }
+        ensureWidgets();
         root = widgets_->root();
     });
     return root;
@@ -93,15 +97,15 @@ bool MovieView::isInFullScreenMode() const {
 }
 
 void MovieView::enterFullScreenMode() {
-    widget();
     onMainThread([this] {
-        if (live()) widgets_->fullScreen.enter(widgets_->root(), widgets_->video.widget());
+        ensureWidgets();
+        widgets_->fullScreen.enter(*widgets_);
     });
 }
 
 void MovieView::exitFullScreenMode() {
     onMainThread([this] {
-        if (live()) widgets_->fullScreen.exit(widgets_->root());
+        if (live()) widgets_->fullScreen.exit(*widgets_);
     });
 }
 

@@ -42,7 +42,8 @@ public:
     MovieView(const MovieView&) = delete;
     MovieView& operator=(const MovieView&) = delete;
 
-    // The top widget (built on first use); the view keeps its own reference to it.
+    // The top widget (built on first use) for a container of the host's; the view keeps
+    // its own reference to it and takes it back when the host lets go of it.
     _GtkWidget* widget();
 
     // Hand this to the movie constructors so that the movie's video shows in this view.
@@ -79,7 +80,8 @@ protected:
     void destroyWidgets();
 
 private:
-    bool live() const;  // main thread: the widgets exist and were not destroyed
+    bool live() const;     // main thread: the widgets exist and were not destroyed
+    void ensureWidgets();  // main thread
 
     friend class MovieViewWidgets;
     friend class MovieViewVideoOutput;

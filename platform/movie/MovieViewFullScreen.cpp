@@ -16,13 +16,10 @@ GdkRectangle mainScreenArea() {
 }  // namespace
 
 FullScreen::~FullScreen() {
-    if (formerParent_)
-        g_object_remove_weak_pointer(G_OBJECT(formerParent_),
-                                     reinterpret_cast<gpointer*>(&formerParent_));
     if (window_) gtk_widget_destroy(window_);
 }
 
-void FullScreen::enter(GtkWidget* root, GtkWidget* focus) {
+void FullScreen::enter(MovieViewWidgets& widgets) {
     if (window_) return;
     GdkRectangle area = mainScreenArea();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -32,30 +29,18 @@ void FullScreen::enter(GtkWidget* root, GtkWidget* focus) {
     gtk_window_move(GTK_WINDOW(window_), area.x, area.y);
     gtk_window_set_default_size(GTK_WINDOW(window_), area.width, area.height);
     gtk_window_fullscreen(GTK_WINDOW(window_));
-
-    formerParent_ = gtk_widget_get_parent(root);
-    if (formerParent_) {
-        g_object_add_weak_pointer(G_OBJECT(formerParent_),
-                                  reinterpret_cast<gpointer*>(&formerParent_));
-        gtk_container_remove(GTK_CONTAINER(formerParent_), root);  // the view keeps its own ref
-    }
-    gtk_container_add(GTK_CONTAINER(window_), root);
+    widgets.placeContent(window_);
     gtk_widget_show(window_);  // the controller bar stays as it was
     gtk_window_present(GTK_WINDOW(window_));
-    gtk_widget_grab_focus(focus);
+    gtk_widget_grab_focus(widgets.video.widget());
 }
 
-void FullScreen::exit(GtkWidget* root) {
+void FullScreen::exit(MovieViewWidgets& widgets) {
     if (!window_) return;
-    if (gtk_widget_get_parent(root) == window_) gtk_container_remove(GTK_CONTAINER(window_), root);
-    if (formerParent_) {
-        g_object_remove_weak_pointer(G_OBJECT(formerParent_),
-                                     reinterpret_cast<gpointer*>(&formerParent_));
-        gtk_container_add(GTK_CONTAINER(formerParent_), root);
-        formerParent_ = nullptr;
-    }
-    gtk_widget_destroy(window_);
+    GtkWidget* window = window_;
     window_ = nullptr;
+    widgets.placeContent();  // back into the host's window, or parked
+    gtk_widget_destroy(window);
 }
 
 }  // namespace platform::movie

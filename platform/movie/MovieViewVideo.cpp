@@ -88,7 +88,7 @@ _GstElement* MovieViewVideoOutput::makeVideoSink() {
         GtkWidget* video = nullptr;
         g_object_get(sink, "widget", &video, nullptr);
         if (!video) return;
-        view_->widget();
+        view_->ensureWidgets();
         view_->widgets_->video.adopt(sink, video);
         g_object_unref(video);
         adopted = true;

@@ -106,18 +106,18 @@ private:
     std::unique_ptr<ui::Timer> timer_;
 };
 
-// Full screen: the view's widgets move to a window covering the main screen and back
-// into the window they came from.
+// Full screen: the view's video and bar move to a window covering the main screen and
+// back.
+class MovieViewWidgets;
 class FullScreen {
 public:
     ~FullScreen();
     bool active() const { return window_ != nullptr; }
-    void enter(GtkWidget* root, GtkWidget* focus);
-    void exit(GtkWidget* root);
+    void enter(MovieViewWidgets& widgets);
+    void exit(MovieViewWidgets& widgets);
 
 private:
     GtkWidget* window_ = nullptr;
-    GtkWidget* formerParent_ = nullptr;  // weak: cleared when it is destroyed
 };
 
 // The view's own context menu: play/pause, full screen, mute, controller, aspect ratio.
@@ -151,8 +151,15 @@ public:
     explicit MovieViewWidgets(MovieView& view);
     ~MovieViewWidgets();
 
+    // What a host puts into its container. The video and the bar inside it move into an
+    // offscreen window whenever it is not inside a window (a sink that starts outside
+    // any window opens a window of its own) and into the full-screen window.
     GtkWidget* root() const { return root_.get(); }
+    GtkWidget* content() const { return content_; }
     ContextMenu& menu() const { return *menu_; }
+
+    // Moves the video and the bar into `window`, or (null) back to where they belong.
+    void placeContent(GtkWidget* window = nullptr);
     // False once the window around the widgets destroyed them; the view then builds
     // new ones when asked for its widget again.
     bool alive() const { return alive_; }
@@ -163,8 +170,11 @@ public:
 
 private:
     static void onRootDestroyed(GtkWidget* root, gpointer self);
+    static void onHierarchyChanged(GtkWidget* root, GtkWidget* oldToplevel, gpointer self);
 
     GObjectRef<GtkWidget> root_;
+    GtkWidget* content_;  // our own reference, taken in the constructor
+    GtkWidget* parking_;  // an offscreen window
     std::unique_ptr<ContextMenu> menu_;
     bool alive_ = true;
 };

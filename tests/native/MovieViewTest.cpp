@@ -208,3 +208,32 @@ TEST_F(MovieViewTest, FullScreenCoversTheScreenAndComesBack) {
     EXPECT_TRUE(eventually([&] { return !near(pixelAt(farX, farY), kRed); }));
     EXPECT_TRUE(shows(Window::kX + 100, Window::kY + 75, kRed));
 }
+
+TEST_F(MovieViewTest, AMovieLoadedOutsideAnyWindowOpensNoWindowOfItsOwn) {
+    auto toplevels = [] {
+        int count = 0;
+        performOnMainThread(
+            [&] {
+                GList* all = gtk_window_list_toplevels();
+                for (GList* w = all; w; w = w->next) {
+                    if (gtk_widget_get_mapped(GTK_WIDGET(w->data)) &&
+                        !GTK_IS_OFFSCREEN_WINDOW(w->data)) {
+                        ++count;
+                    }
+                }
+                g_list_free(all);
+            },
+            true);
+        return count;
+    };
+    MovieView view;
+    view.setControllerVisible(false);
+    view.widget();
+    int before = toplevels();
+    auto movie = load(view, "colours.mp4");
+    ASSERT_TRUE(movie);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(toplevels(), before);
+    Window window(view, 320, 240);
+    EXPECT_TRUE(shows(Window::kX + 160, Window::kY + 120, kRed));
+}
