@@ -9,7 +9,7 @@ bool onMainThread(const std::function<void()>& call) {
     return ui::performOnMainThread(call, true);
 }
 
-MovieView::MovieView() : videoOutput_(std::make_shared<MovieViewVideoOutput>()) {}
+MovieView::MovieView() : videoOutput_(std::make_shared<MovieViewVideoOutput>(this)) {}
 
 MovieView::~MovieView() {
     // The movie stops before its video widget goes, or its sink would find its window
@@ -20,7 +20,7 @@ MovieView::~MovieView() {
 
 void MovieView::destroyWidgets() {
     onMainThread([this] {
-        videoOutput_->attach(nullptr);
+        videoOutput_->detach();
         widgets_.reset();
     });
 }
@@ -33,7 +33,6 @@ void MovieView::ensureWidgets() {
     if (widgets_ && !widgets_->alive()) widgets_.reset();
     if (!widgets_) {
         widgets_ = std::make_unique<MovieViewWidgets>(*this);
-        videoOutput_->attach(this);
     }
 }
 

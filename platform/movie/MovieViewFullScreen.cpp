@@ -13,6 +13,13 @@ GdkRectangle mainScreenArea() {
     return area;
 }
 
+// The keyboard goes to the window now in front, also on a screen without a window
+// manager to hand it over.
+gboolean takeFocus(GtkWidget* window, GdkEvent*, gpointer) {
+    if (GdkWindow* gdk = gtk_widget_get_window(window)) gdk_window_focus(gdk, GDK_CURRENT_TIME);
+    return FALSE;
+}
+
 }  // namespace
 
 FullScreen::~FullScreen() {
@@ -30,6 +37,7 @@ void FullScreen::enter(MovieViewWidgets& widgets) {
     gtk_window_set_default_size(GTK_WINDOW(window_), area.width, area.height);
     gtk_window_fullscreen(GTK_WINDOW(window_));
     widgets.placeContent(window_);
+    g_signal_connect(window_, "map-event", G_CALLBACK(takeFocus), nullptr);
     gtk_widget_show(window_);  // the controller bar stays as it was
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(widgets.video.widget());
@@ -41,6 +49,11 @@ void FullScreen::exit(MovieViewWidgets& widgets) {
     window_ = nullptr;
     widgets.placeContent();  // back into the host's window, or parked
     gtk_widget_destroy(window);
+    GtkWidget* host = gtk_widget_get_toplevel(widgets.root());
+    if (gtk_widget_is_toplevel(host) && gtk_widget_get_mapped(host)) {
+        takeFocus(host, nullptr, nullptr);
+        gtk_widget_grab_focus(widgets.video.widget());
+    }
 }
 
 }  // namespace platform::movie

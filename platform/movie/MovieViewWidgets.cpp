@@ -5,9 +5,9 @@ namespace {
 
 // Black behind the video (the letterbox bars) and a plain dark bar below it.
 constexpr const char* kStyle =
-    "eventbox.movie-video { background-color: #000000; }\n"
-    "box.movie-controller { background-color: #303030; padding: 2px 6px; }\n"
-    "box.movie-controller label { color: #f0f0f0; }\n";
+    ".movie-video { background-color: #000000; }\n"
+    ".movie-controller { background-color: #303030; padding: 2px 6px; }\n"
+    ".movie-controller label, .movie-controller button { color: #f0f0f0; }\n";
 
 void applyStyle() {
     static GtkCssProvider* provider = [] {

@@ -182,9 +182,10 @@ private:
 // Makes a gtksink per movie and puts its widget into the view that owns this output.
 class MovieViewVideoOutput : public MovieVideoOutput {
 public:
+    explicit MovieViewVideoOutput(MovieView* view) : view_(view) {}
     _GstElement* makeVideoSink() override;
-    // Main thread only.
-    void attach(MovieView* view) { view_ = view; }
+    // Main thread only: the view is going away.
+    void detach() { view_ = nullptr; }
 
 private:
     MovieView* view_ = nullptr;

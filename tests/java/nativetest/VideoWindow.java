@@ -1,0 +1,139 @@
+package nativetest;
+
+import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
+import java.awt.AWTException;
+import java.awt.Color;
+import java.awt.Dimension;
+import java.awt.EventQueue;
+import java.awt.Frame;
+import java.awt.Point;
+import java.awt.Robot;
+import java.lang.reflect.InvocationTargetException;
+import java.util.function.BooleanSupplier;
+
+/**
+ * A real AWT Frame without decorations at a fixed place on the private X server, holding
+ * one Cinelet. Pixels are read back from the screen; positions are relative to the
+ * Canvas's top left corner.
+ */
+final class VideoWindow implements AutoCloseable {
+    static final Color RED = new Color(255, 0, 0);
+    static final Color LIME = new Color(0, 255, 0);
+    static final Color BLUE = new Color(0, 0, 255);
+    static final Color BLACK = new Color(0, 0, 0);
+    static final Color BAR = new Color(0x30, 0x30, 0x30);
+
+    final Frame frame = new Frame("video test");
+    final Cinelet view;
+    private final Robot robot;
+
+    VideoWindow(int width, int height) {
+        this(new Cinelet(), 60, 40, width, height);
+    }
+
+    VideoWindow(Cinelet view, int x, int y, int width, int height) {
+        this.view = view;
+        try {
+            robot = new Robot();
+        } catch (AWTException e) {
+            throw new AssertionError(e);
+        }
+        onEdt(() -> {
+            frame.setUndecorated(true);
+            frame.setBackground(Color.WHITE);
+            frame.setLayout(null);
+            frame.add(view);
+            place(width, height);
+            frame.setLocation(x, y);
+            frame.setVisible(true);
+        });
+    }
+
+    // The Canvas with a white margin of the Frame's own around it.
+    private void place(int width, int height) {
+        view.setBounds(MARGIN, MARGIN, width, height);
+        frame.setSize(width + 2 * MARGIN, height + 2 * MARGIN);
+        frame.validate();
+    }
+
+    static final int MARGIN = 20;
+
+    static void onEdt(Runnable work) {
+        try {
+            EventQueue.invokeAndWait(work);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new AssertionError(e);
+        } catch (InvocationTargetException e) {
+            throw new AssertionError(e.getCause());
+        }
+    }
+
+    void send(int message, Object content) {
+        view.sendMessage(message, content);
+    }
+
+    int query(int message) {
+        return view.query(message);
+    }
+
+    Point origin() {
+        Point[] at = new Point[1];
+        onEdt(() -> at[0] = view.getLocationOnScreen());
+        return at[0];
+    }
+
+    Dimension size() {
+        Dimension[] size = new Dimension[1];
+        onEdt(() -> size[0] = view.getSize());
+        return size[0];
+    }
+
+    void resize(int width, int height) {
+        onEdt(() -> place(width, height));
+    }
+
+    /** The screen's pixel at this point of the Canvas. */
+    Color pixel(int x, int y) {
+        Point o = origin();
+        return robot.getPixelColor(o.x + x, o.y + y);
+    }
+
+    /** The screen's pixel at this point of the screen. */
+    Color screenPixel(int x, int y) {
+        return robot.getPixelColor(x, y);
+    }
+
+    static boolean near(Color a, Color b) {
+        return Math.abs(a.getRed() - b.getRed()) < 40 && Math.abs(a.getGreen() - b.getGreen()) < 40
+            && Math.abs(a.getBlue() - b.getBlue()) < 40;
+    }
+
+    boolean shows(int x, int y, Color colour) {
+        return shows(x, y, colour, 5000);
+    }
+
+    boolean shows(int x, int y, Color colour, long millis) {
+        return eventually(() -> near(pixel(x, y), colour), millis);
+    }
+
+    static boolean eventually(BooleanSupplier done, long millis) {
+        long end = System.nanoTime() + millis * 1_000_000;
+        while (!done.getAsBoolean()) {
+            if (System.nanoTime() > end) return false;
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    @Override
+    public void close() {
+        view.release();
+        onEdt(frame::dispose);
+    }
+}
