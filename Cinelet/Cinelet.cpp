@@ -2,6 +2,7 @@
 #include "Cinelet.h"
 
 #include "JNIHelpers.h"
+#include "SecondsFromTime.h"
 #include "foundation/URL.h"
 #include "log/SystemLog.h"
 #include "movie/MovieTime.h"
@@ -44,12 +45,6 @@ const platform::String kDataName = u"unknown";
 constexpr jint kNoTime = -1;
 
 }  // namespace
-
-extern "C" int secondsFromTime(QTTime time) {
-    double seconds = 0;
-    if (!platform::movie::QTGetTimeInterval(time, &seconds)) return -1;
-    return static_cast<int>(seconds);
-}
 
 Cinelet* Cinelet::initForJNI(JNIEnv* env, jobject caller) {
     return new Cinelet(env, caller);

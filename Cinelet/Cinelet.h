@@ -17,9 +17,6 @@
 // The Java class's receiveCallbackMessage (ILjava/lang/String;)V; 0 until initJavaMethods.
 extern jmethodID compCallbackMessageMethod;
 
-// Whole seconds of a movie time, cut toward zero; -1 when it is not expressible.
-extern "C" int secondsFromTime(platform::movie::QTTime time);
-
 class Cinelet final : public platform::ui::AWTCocoaComponent, public platform::movie::MovieView {
 public:
     // A new view for the Java object `caller`, subscribed to the movie notifications.

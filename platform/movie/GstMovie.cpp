@@ -113,9 +113,13 @@ std::optional<MovieError> GstMovie::start(Wait wait) {
         return MovieError{"The media did not load in time", ""};
     }
     loadState_ = QTMovieLoadStateComplete;
-    // The preroll's messages wait on the bus; the main thread handles them from now on.
-    watchBus();
-    scheduleDrain();
+    // The preroll's messages waited on the bus; from now on the main thread handles them.
+    for (bool watching : {false, true}) {
+        if (watching) watchBus();
+        while (GstMessagePtr message{gst_bus_pop(bus_.get())}) {
+            onBusMessage(bus_.get(), message.get(), this);
+        }
+    }
     return std::nullopt;
 }
 
@@ -123,7 +127,8 @@ void GstMovie::watchBus() {
     gst_bus_set_sync_handler(bus_.get(), &GstMovie::onBusMessage, this, nullptr);
 }
 
-// On the posting thread (often a streaming thread): only atomics and a queued call.
+// On the posting thread (often a streaming thread): atomics, a short queue lock and a
+// queued call; nothing here waits for the main thread.
 GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
     auto* movie = static_cast<GstMovie*>(self);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -140,8 +145,12 @@ GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer se
         default:
             return GST_BUS_DROP;
     }
+    {
+        std::lock_guard lock(movie->queueMutex_);
+        movie->messages_.emplace_back(gst_message_ref(message));
+    }
     movie->scheduleDrain();
-    return GST_BUS_PASS;
+    return GST_BUS_DROP;
 }
 
 void GstMovie::scheduleDrain() {
@@ -156,8 +165,18 @@ void GstMovie::scheduleDrain() {
 }
 
 void GstMovie::drainBus() {
+    // Cleared before taking the messages: one queued after this point schedules a new drain.
     drainScheduled_ = false;
-    while (GstMessagePtr message{gst_bus_pop(bus_.get())}) handle(message.get());
+    for (;;) {
+        GstMessagePtr message;
+        {
+            std::lock_guard lock(queueMutex_);
+            if (messages_.empty()) return;
+            message = std::move(messages_.front());
+            messages_.pop_front();
+        }
+        handle(message.get());
+    }
 }
 
 void GstMovie::handle(GstMessage* message) {

@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,9 @@ private:
     std::atomic<bool> seekPending_{false};
     std::atomic<gint64> seekTarget_{0};
     std::atomic<bool> drainScheduled_{false};
+
+    std::mutex queueMutex_;  // messages_: the bus's messages for the main thread, in order
+    std::deque<GstMessagePtr> messages_;
 
     mutable std::mutex mutex_;  // error_, deferredSeek_
     std::optional<MovieError> error_;

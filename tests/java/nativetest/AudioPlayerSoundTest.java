@@ -1,0 +1,226 @@
+package nativetest;
+
+import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.file.Path;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/**
+ * What the audio player sends to the sound server's null sink, recorded from its monitor:
+ * the right tone for each way of loading, level, position, deferred starts, end of audio.
+ */
+class AudioPlayerSoundTest {
+    static final double SILENT = 0.01;
+    static final double SINE = 0.125;  // lavfi's sine amplitude
+    @TempDir static Path dir;
+    static MediaServer server;
+
+    @BeforeAll
+    static void start() throws Exception {
+        server = new MediaServer(dir);
+    }
+
+    @AfterAll
+    static void stop() {
+        server.close();
+    }
+
+    /** A mono sine written by ffmpeg with the codec its name's extension gets. */
+    static Path tone(String name, int frequency, double seconds, String... codec) {
+        String[] args = new String[4 + codec.length];
+        args[0] = "-f";
+        args[1] = "lavfi";
+        args[2] = "-i";
+        args[3] = "sine=frequency=" + frequency + ":duration=" + seconds + ":sample_rate=44100";
+        System.arraycopy(codec, 0, args, 4, codec.length);
+        return Sound.make(dir, name, args);
+    }
+
+    static Path toneFor(String name, int frequency) {
+        return name.endsWith(".aac") ? tone(name, frequency, 1.5, "-c:a", "aac", "-f", "adts")
+                                     : tone(name, frequency, 1.5);
+    }
+
+    @ParameterizedTest(name = "{0} {1} with message {2}, played with {3}")
+    @CsvSource({
+        "file, a.wav,  0,    3,   500",
+        "file, b.mp3,  0,    259, 550",
+        "url,  c.mp3,  1,    3,   600",
+        "url,  d.m4a,  1,    3,   650",
+        "data, e.mp3,  258,  3,   700",
+        "data, f.m4a,  514,  3,   750",
+        "data, g.aac,  770,  3,   800",
+        "data, h.wav,  1026, 3,   850",
+        "data, i.aiff, 1282, 3,   900",
+        "data, j.mp3,  2,    3,   950",
+        "data, k.wav,  1538, 3,   1000",
+    })
+    void theRightToneComesOutAndEndsOnce(String kind, String name, int load, int play, int frequency)
+        throws Exception {
+        Path file = toneFor(name, frequency);
+        Sound.Recording rec;
+        try (AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.send(MSG_SET_VOLUME, "100");
+            switch (kind) {
+                case "file" -> session.send(load, file.toString());
+                case "url" -> session.send(load, server.url(name));
+                default -> session.loadData(load, file);
+            }
+            session.awaitLoaded(5);
+            session.send(play);
+            assertEquals(1, session.state(), "playing");
+            assertTrue(session.awaitCallbacks(1, 6), "no end of audio");
+            Thread.sleep(300);  // a second end would come now
+            rec = recorder.stop();
+            assertEquals(1, session.callbacks.size(), "end-of-audio calls");
+            AudioPlayerSession.Callback end = session.callbacks.get(0);
+            assertEquals(0, end.message());
+            assertNull(end.text());
+            assertNotEquals(Thread.currentThread(), end.thread());
+            assertEquals(2, session.state(), "stopped at the end");
+            assertEquals(1, session.send(MSG_GET_DURATION), "duration of the 1.5 s tone");
+        }
+        int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
+        assertTrue(first >= 0, "nothing was heard");
+        assertEquals(1.5, (last - first) / (double) Sound.RATE, 0.1, "length heard");
+        int from = first + 4410, to = last - 4410;
+        for (int channel = 0; channel < 2; channel++) {
+            assertEquals(frequency, rec.frequency(channel, from, to), 3, "frequency");
+            assertEquals(SINE, rec.tone(channel, from, to, frequency), 0.015, "level");
+        }
+    }
+
+    @Test
+    void volumeStatesAndSeekAreHeard() throws Exception {
+        Path steps = Sound.steps(dir, "steps.wav");  // second k: 200 + 100 k Hz, amplitude 1/4
+        Sound.Recording rec;
+        int full, half, loud, seeked, paused;
+        try (AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.loadFile(steps);
+            assertEquals(2, session.state(), "loaded, not playing");
+            assertEquals(10, session.send(MSG_GET_DURATION));
+            assertEquals(100, session.send(MSG_GET_VOLUME), "a new movie plays at full volume");
+            session.send(MSG_PLAY);
+            assertEquals(1, session.state());
+            full = recorder.frames();
+            Thread.sleep(500);
+            session.send(MSG_SET_VOLUME, "50");
+            assertEquals(50, session.send(MSG_GET_VOLUME));
+            half = recorder.frames();
+            Thread.sleep(400);
+            session.send(MSG_SET_VOLUME, "150");
+            assertEquals(150, session.send(MSG_GET_VOLUME));
+            loud = recorder.frames();
+            Thread.sleep(400);
+            session.send(MSG_SET_POSITION, "4.5");
+            assertEquals(4, session.send(MSG_GET_POSITION), "position right after the seek");
+            seeked = recorder.frames();
+            Thread.sleep(400);
+            assertEquals(4, session.send(MSG_GET_POSITION), "position while playing on");
+            session.send(MSG_PAUSE);
+            assertEquals(2, session.state(), "paused");
+            paused = recorder.frames();
+            Thread.sleep(400);
+            session.send(MSG_CLOSE);
+            assertEquals(0, session.state(), "closed");
+            assertEquals(-1, session.send(MSG_GET_DURATION), "no movie");
+            assertEquals(0, session.send(MSG_GET_VOLUME), "no movie");
+            rec = recorder.stop();
+        }
+        int lag = 4410;  // what the sink and the recorder hold back, and a margin
+        double level = 0.25 / Math.sqrt(2);
+        assertEquals(level, rec.rms(0, full + lag, half), 0.02, "full volume");
+        assertEquals(level / 2, rec.rms(0, half + lag, loud), 0.01, "volume 50");
+        assertEquals(level * 1.5, rec.rms(0, loud + lag, seeked), 0.03, "volume 150");
+        assertEquals(4, rec.step(seeked + lag, paused), "the step heard after the seek to 4.5 s");
+        assertTrue(rec.rms(0, paused + 2 * lag, rec.frames()) < SILENT, "silent after pause");
+    }
+
+    @Test
+    void aDeferredStartPlaysAtTheVolumeSetBeforeAndIsSilentWithoutOne() throws Exception {
+        toneFor("deferred.wav", 700);
+        Sound.Recording rec;
+        int secondStart;
+        try (Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            try (AudioPlayerSession session = new AudioPlayerSession()) {
+                session.send(MSG_SET_VOLUME, "50");
+                session.send(MSG_CLOSE);
+                assertTrue(MainThreadProbe.block(300));
+                session.loadUrl(server.url("deferred.wav"));
+                session.send(MSG_PLAY);  // before the loader ran: a play request
+                assertEquals(0, session.state(), "no movie yet");
+                assertTrue(session.awaitCallbacks(1, 6), "the deferred start did not play");
+            }
+            secondStart = recorder.frames();
+            try (AudioPlayerSession session = new AudioPlayerSession()) {
+                assertTrue(MainThreadProbe.block(300));
+                session.loadUrl(server.url("deferred.wav"));
+                session.send(MSG_PLAY);
+                session.awaitLoaded(5);
+                assertEquals(0, session.send(MSG_GET_VOLUME), "started at the volume never set");
+                assertTrue(session.awaitCallbacks(1, 6), "the silent start did not play through");
+            }
+            rec = recorder.stop();
+        }
+        int first = rec.firstSound(0, 0, SILENT);
+        assertTrue(first >= 0 && first < secondStart, "the first start was not heard");
+        assertEquals(0.0625, rec.tone(0, first + 4410, first + 44100, 700), 0.01, "level at volume 50");
+        assertTrue(rec.rms(0, secondStart + 4410, rec.frames()) < 0.001, "the second start was heard");
+    }
+
+    @Test
+    void playWhileAUrlLoadIsPendingPlaysThePreviousMovie() throws Exception {
+        Path previous = toneFor("previous.wav", 500);
+        toneFor("next.wav", 900);
+        Sound.Recording rec;
+        try (AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.loadFile(previous);
+            assertTrue(MainThreadProbe.block(700));
+            session.loadUrl(server.url("next.wav"));
+            session.send(MSG_PLAY);
+            assertEquals(1, session.state(), "the previous movie plays");
+            Thread.sleep(1200);  // the loader has run by now and stopped the previous movie
+            assertEquals(2, session.state(), "the new movie does not start by itself");
+            Thread.sleep(300);
+            rec = recorder.stop();
+        }
+        int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
+        assertTrue(first >= 0, "nothing was heard");
+        assertEquals(500, rec.frequency(0, first + 2205, last - 2205), 3, "the previous movie's tone");
+        double heard = (last - first) / (double) Sound.RATE;
+        assertTrue(heard > 0.3 && heard < 1.0, "played until the loader ran, " + heard + " s");
+    }
+
+    @Test
+    void theEndOfAudioReachesOnlyThePlayerWhoseAudioEnded() throws Exception {
+        Path shortTone = toneFor("short.wav", 600);
+        Path longTone = tone("long.wav", 800, 3.0);
+        try (AudioPlayerSession ending = new AudioPlayerSession();
+             AudioPlayerSession other = new AudioPlayerSession()) {
+            ending.loadFile(shortTone);
+            other.loadFile(longTone);
+            other.send(MSG_SET_VOLUME, "0");
+            other.send(MSG_PLAY);
+            ending.send(MSG_PLAY);
+            assertTrue(ending.awaitCallbacks(1, 5));
+            Thread.sleep(300);
+            assertEquals(1, ending.callbacks.size());
+            assertEquals(0, other.callbacks.size(), "the other player heard of an end");
+            assertEquals(1, other.state(), "the other player plays on");
+            assertTrue(other.awaitCallbacks(1, 5), "the other player's own end");
+            assertEquals(1, ending.callbacks.size());
+        }
+    }
+}

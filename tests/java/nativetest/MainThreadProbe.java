@@ -1,0 +1,13 @@
+package nativetest;
+
+/** Keeps the native main thread busy, so loads queue behind it. */
+final class MainThreadProbe {
+    static {
+        System.loadLibrary("mainthread_probe_test");
+    }
+
+    private MainThreadProbe() {}
+
+    /** Queues a sleep of `millis` on the main thread; false when there is none. */
+    static native boolean block(int millis);
+}
