@@ -9,7 +9,6 @@
 
 using platform::movie::Movie;
 using platform::movie::MovieError;
-using platform::movie::QTTime;
 using platform::ui::NotificationCenter;
 
 jmethodID compCallbackMessageMethod = nullptr;
