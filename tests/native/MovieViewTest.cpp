@@ -237,3 +237,4 @@ TEST_F(MovieViewTest, AMovieLoadedOutsideAnyWindowOpensNoWindowOfItsOwn) {
     Window window(view, 320, 240);
     EXPECT_TRUE(shows(Window::kX + 160, Window::kY + 120, kRed));
 }
+
