@@ -1,16 +1,13 @@
 #include "JavaDataSource.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "JniScoped.h"
+#include "LogInt.h"
+#include "PendingException.h"
 
 namespace {
-
-int asInt(const void* pointer) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(pointer));
-}
 
 // A method the host object must have; 0 when it lacks it (the lookup's error is cleared).
 jmethodID lookUp(JNIEnv* env, jclass cls, const char* name, const char* signature) {
@@ -20,13 +17,6 @@ jmethodID lookUp(JNIEnv* env, jclass cls, const char* name, const char* signatur
         return nullptr;
     }
     return method;
-}
-
-// True when a Java call threw; the exception is cleared, never left for the host.
-bool threw(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return false;
-    env->ExceptionClear();
-    return true;
 }
 
 }  // namespace
@@ -45,8 +35,8 @@ int JavaDataSource::Open() {
     JniAttachment attachment;
     JNIEnv* env = attachment.env();
     if (!env || !mDsGlobalRef) {
-        fprintf(stderr, "*** ERROR *** mEnv=%i, mDsGlobalRef=%i\n", asInt(env),
-                asInt(mDsGlobalRef));
+        fprintf(stderr, "*** ERROR *** mEnv=%i, mDsGlobalRef=%i\n", asLogInt(env),
+                asLogInt(mDsGlobalRef));
         return -1;
     }
     jclass cls = env->GetObjectClass(mDsGlobalRef);
@@ -61,8 +51,8 @@ int JavaDataSource::Open() {
         fprintf(stderr,
                 "WARNING! classId=%i mMIdRead=%i mMIdSeek=%i mMIdTell=%i mMIdSize=%i "
                 "mMIdClose=%i\n",
-                asInt(cls), asInt(mMIdRead), asInt(mMIdSeek), asInt(mMIdTell), asInt(mMIdSize),
-                asInt(mMIdClose));
+                asLogInt(cls), asLogInt(mMIdRead), asLogInt(mMIdSeek), asLogInt(mMIdTell),
+                asLogInt(mMIdSize), asLogInt(mMIdClose));
         if (cls) env->DeleteLocalRef(cls);
         return -1;
     }
@@ -83,7 +73,7 @@ int JavaDataSource::Read(void* buffer, int& length) {
     LocalRef<jbyteArray> array(env, env->NewByteArray(wanted));
     jint count = array ? env->CallIntMethod(mDsGlobalRef, mMIdRead, array.get()) : 0;
     // A count outside the array is as broken as an exception: nothing is copied.
-    if (threw(env) || !array || count < -1 || count > wanted) {
+    if (clearPendingException(env) || !array || count < -1 || count > wanted) {
         fprintf(stderr, "JavaDataSource read error\n");
         return -2;
     }
@@ -94,7 +84,7 @@ int JavaDataSource::Read(void* buffer, int& length) {
     std::memset(buffer, 0, static_cast<size_t>(wanted));
     jbyte* bytes = env->GetByteArrayElements(array.get(), nullptr);
     if (!bytes) {
-        threw(env);
+        clearPendingException(env);
         fprintf(stderr, "JavaDataSource read error\n");
         return -2;
     }
@@ -114,7 +104,7 @@ int JavaDataSource::Seek(std::int64_t position) {
     }
     if (!mMIdSeek) return -1;
     jlong reached = env->CallLongMethod(mDsGlobalRef, mMIdSeek, static_cast<jlong>(position));
-    if (threw(env) || reached != position) {
+    if (clearPendingException(env) || reached != position) {
         fprintf(stderr, "JavaDataSource seek error\n");
         return -1;
     }
@@ -131,7 +121,7 @@ int JavaDataSource::Tell(std::int64_t& position) {
     }
     if (!mMIdTell) return -1;
     jlong answer = env->CallLongMethod(mDsGlobalRef, mMIdTell);
-    if (threw(env)) {
+    if (clearPendingException(env)) {
         fprintf(stderr, "JavaDataSource tell error\n");
         position = 0;
         return -1;
@@ -154,7 +144,7 @@ int JavaDataSource::Size(std::int64_t& size) {
     }
     if (!mMIdSize) return -1;
     jlong answer = env->CallLongMethod(mDsGlobalRef, mMIdSize);
-    if (threw(env)) {
+    if (clearPendingException(env)) {
         fprintf(stderr, "JavaDataSource size error\n");
         size = 0;
         return -1;
@@ -174,10 +164,7 @@ void JavaDataSource::Close() {
     if (mMIdClose) {
         env->CallVoidMethod(mDsGlobalRef, mMIdClose);
         // Its outcome does not matter, but no further JNI call may see it pending.
-        if (env->ExceptionCheck()) {
-            env->ExceptionDescribe();
-            env->ExceptionClear();
-        }
+        clearPendingException(env);
     }
     mSize = -1;
     if (attachment.attachedHere()) fprintf(stderr, "DettachCurrentThread called\n");

@@ -162,12 +162,12 @@ int MacDecoder::Decode(void* destination, int& length) {
     if (packets == 0) {
         fprintf(stderr, "EOF reached\n");
         length = 0;
-        return -39;
+        return kEndOfStream;
     }
     UInt32 bytes = list.mBuffers[0].mDataByteSize;
     if (bytes > static_cast<UInt32>(length)) {
         fprintf(stderr, "pcm buffer too small\n");
-        return -20;
+        return kDestinationTooSmall;
     }
     std::memcpy(destination, mOutputBuffer.data(), bytes);
     length = static_cast<int>(bytes);

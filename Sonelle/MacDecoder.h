@@ -15,6 +15,9 @@
 class MacDecoder {
 public:
     static constexpr UInt32 kBufferSize = 32768;
+    // Decode's answers besides 0 and the platform's statuses.
+    static constexpr int kEndOfStream = kAudioFileEndOfFileError;
+    static constexpr int kDestinationTooSmall = -20;
 
     MacDecoder(JNIEnv* env, jobject decoderObject);
     // Releases what Close has not (without calling the host's close).
@@ -23,8 +26,8 @@ public:
     MacDecoder& operator=(const MacDecoder&) = delete;
 
     int Open(jobject dataSource);
-    // length: room in destination on entry, bytes written on return. 0, -39 at the end,
-    // -20 when the destination is too small, or the platform's status.
+    // length: room in destination on entry, bytes written on return. 0, kEndOfStream at
+    // the end, kDestinationTooSmall, or the platform's status.
     int Decode(void* destination, int& length);
     void Close(bool closeDataSource);
 

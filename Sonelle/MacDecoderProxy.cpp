@@ -7,16 +7,13 @@
 #include <memory>
 
 #include "JNIHelpers.h"
+#include "LogInt.h"
 #include "MacDecoder.h"
 
 namespace {
 
 MacDecoder* decoderOf(jlong handle) {
     return reinterpret_cast<MacDecoder*>(static_cast<std::uintptr_t>(handle));
-}
-
-int asInt(const void* pointer) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(pointer));
 }
 
 }  // namespace
@@ -27,7 +24,7 @@ JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_decoders_MacDecoderProxy_doAllo
     JNIEnv* env, jobject self, jobject dataSource) {
     fprintf(stderr,
             "Java_com_vmq_melotrax_pc_decoders_MacDecoderProxy_doAlloc, env=%i dataSource=%i\n",
-            asInt(env), asInt(dataSource));
+            asLogInt(env), asLogInt(dataSource));
     auto decoder = std::make_unique<MacDecoder>(env, self);
     int err = decoder->Open(dataSource);
     fprintf(stderr, "decoder->Open() returned with err=%i\n", err);
@@ -51,7 +48,7 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_decoders_MacDecoderProxy_xy1(JNI
     }
     int length = env->GetArrayLength(pcm);
     int err = decoder->Decode(bytes, length);
-    if (err == -39) {
+    if (err == MacDecoder::kEndOfStream) {
         env->ReleaseByteArrayElements(pcm, bytes, JNI_ABORT);
         return -1;
     }

@@ -6,8 +6,9 @@
 
 #include "JNIHelpers.h"
 #include "JniScoped.h"
+#include "PendingException.h"
+#include "ThreadDetach.h"
 #include "src/RegionCompletion.h"
-#include "src/ThreadDetach.h"
 #include "src/callbacks.h"
 
 namespace {
@@ -21,14 +22,6 @@ OSStatus logFailure(const char* step, OSStatus err) {
 
 ComponentDescription describe(OSType type, OSType subType) {
     return ComponentDescription{type, subType, kAudioUnitManufacturer_Apple, 0, 0};
-}
-
-// A Java exception on a platform thread has no Java caller to go to.
-void clearException(JNIEnv* env) {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
 }
 
 }  // namespace
@@ -335,12 +328,12 @@ int MacPlayer::NotifyEndOfMedia(OSStatus status, const char* text) {
     jmethodID method =
         getMethodForInstance(env, proxy, "handleEndOfMedia", "(ILjava/lang/String;)V");
     if (!method) {
-        clearException(env);
+        clearPendingException(env);  // a platform thread has no Java caller
         return -1;
     }
     LocalRef<jstring> message(env, text ? env->NewStringUTF(text) : nullptr);
     // The host may release this player from inside the call; only locals are used after.
     env->CallVoidMethod(proxy, method, static_cast<jint>(status), message.get());
-    clearException(env);
+    clearPendingException(env);  // a platform thread has no Java caller
     return 0;
 }

@@ -8,7 +8,7 @@ shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 demo=("$here/run-demo.sh" "$build" play "$@")
 # The library's trace lines would run through the live display.
-log="$build/play.log"
+log=${MELOTRAX_PLAY_LOG:-$build/play.log}
 
 if pactl info >/dev/null 2>&1; then
     "${demo[@]}" 2>"$log"
@@ -17,7 +17,7 @@ if pactl info >/dev/null 2>&1; then
     exit $status
 fi
 
-dir=$(mktemp -d /tmp/melotrax-pulse.XXXXXX)
+dir=$(mktemp -d "$build/pulse.XXXXXX")
 rmdir "$dir"
 if ! bash "$here/../tests/private-pulse.sh" start "$dir" >/dev/null; then
     echo "No sound server is running, and a private one could not be started."

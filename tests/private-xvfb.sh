@@ -10,7 +10,8 @@ cmd=$1 dir=$2
 shift 2
 
 start() {
-    rm -rf "$dir" && mkdir -p "$dir"
+    stop  # a server an interrupted run left in <dir> goes first
+    mkdir -p "$dir"
     setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$dir/display.tmp" >"$dir/server.log" 2>&1 </dev/null &
     echo $! >"$dir/server.pid"

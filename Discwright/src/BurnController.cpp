@@ -4,6 +4,8 @@
 #include "JNIHelpers.h"
 #include "JavaThread.h"
 #include "JniScoped.h"
+#include "LogInt.h"
+#include "PendingException.h"
 #include "TrackDataProducer.h"
 #include "disc/Keys.h"
 #include "foundation/Text.h"
@@ -66,11 +68,14 @@ std::optional<int> BurnController::trackCount() {
         lookUp(env, burnCtrlGlobalRef, "getBurnlistItemCount", "()I");
     if (!mIdGetBurnlistItemCount) {
         reportBrokenContract("mIdGetBurnlistItemCount");
-        contractBroken = true;
+        layoutFailed = true;
         return std::nullopt;
     }
     jint count = env->CallIntMethod(burnCtrlGlobalRef, mIdGetBurnlistItemCount);
-    if (clearPendingException(env)) return std::nullopt;
+    if (clearPendingException(env)) {
+        layoutFailed = true;  // an unknown count is no empty burn list
+        return std::nullopt;
+    }
     return count;
 }
 
@@ -85,7 +90,7 @@ jobject BurnController::dataSourceForIndex(int index) {
         lookUp(env, burnCtrlGlobalRef, "openDataSource", "(I)Lcom/vmq/melotrax/pc/x/dS;");
     if (!mIdOpenDataSource) {
         reportBrokenContract("mIdOpenDataSource");
-        contractBroken = true;
+        layoutFailed = true;
         return nullptr;
     }
     jobject dataSource = env->CallObjectMethod(burnCtrlGlobalRef, mIdOpenDataSource, index);
@@ -106,23 +111,28 @@ std::optional<std::int64_t> BurnController::trackLengthInBytesForIndex(int index
         lookUp(env, burnCtrlGlobalRef, "getBurnlistItem", "(I)Lcom/vmq/melotrax/pc/x/ky;");
     if (!mIdGetBurnlistItem) {
         reportBrokenContract("mIdGetBurnlistItem");
-        contractBroken = true;
+        layoutFailed = true;
         return length;
     }
     LocalRef<jobject> item(env,
                            env->CallObjectMethod(burnCtrlGlobalRef, mIdGetBurnlistItem, index));
-    if (clearPendingException(env)) item.release();
+    if (clearPendingException(env)) {
+        layoutFailed = true;  // unlike a null item, no length of 0
+        item.release();
+    }
     if (item) {
         jmethodID mIdGetPCMSizeInBytes = lookUp(env, item.get(), "ab", "()J");
         NSLog("mIdGetBurnlistItem=%i mIdGetPCMSizeInBytes=%i ", asLogInt(mIdGetBurnlistItem),
               asLogInt(mIdGetPCMSizeInBytes));
         if (!mIdGetPCMSizeInBytes) {
             reportBrokenContract("mIdGetPCMSizeInBytes");
-            contractBroken = true;
+            layoutFailed = true;
             return length;
         }
         jlong bytes = env->CallLongMethod(item.get(), mIdGetPCMSizeInBytes);
-        if (!clearPendingException(env)) {
+        if (clearPendingException(env)) {
+            layoutFailed = true;
+        } else {
             length = bytes;
             NSLog("pcmLengthInBytes(2)=%qi", static_cast<long long>(bytes));
         }
@@ -140,7 +150,7 @@ std::optional<std::vector<TrackRef>> BurnController::trackArray() {
         NSLog("Retrieving Java Env failed");
         return std::nullopt;
     }
-    if (contractBroken) return std::nullopt;
+    if (layoutFailed) return std::nullopt;
     totalBytesWritten = 0;
     totalBytesToWrite = 0;
     cancelled = false;
@@ -152,7 +162,7 @@ std::optional<std::vector<TrackRef>> BurnController::trackArray() {
             return std::nullopt;
         }
         std::int64_t lengthInBytes = trackLengthInBytesForIndex(i).value_or(0);
-        if (contractBroken) return std::nullopt;
+        if (layoutFailed) return std::nullopt;
         auto low32 = static_cast<std::uint32_t>(lengthInBytes);
         auto seconds = static_cast<unsigned>(static_cast<std::int32_t>(low32) / kBytesPerSecond);
         auto producer = TrackDataProducer::initWithDataSource(
@@ -188,7 +198,7 @@ void BurnController::handleTrackProgressForIndex(int trackIndex, std::uint32_t b
     totalBytesWritten += bytesWritten;
     int percentTotal = percent(totalBytesWritten, totalBytesToWrite);
     int percentTrack = percent(trackBytesWritten, trackLenInBytes);
-    handleProgressWithStatus(1, trackIndex, percentTrack, percentTotal);
+    handleProgressWithStatus(kProgressTrackData, trackIndex, percentTrack, percentTotal);
 }
 
 void BurnController::handleProgressWithStatus(int status, int trackIndex, int percentTrack,

@@ -13,6 +13,20 @@
 #include "disc/Track.h"
 #include "foundation/Types.h"
 
+// First argument of the Java handleError: how the burn ended.
+enum BurnOutcome : int {
+    kBurnDone = 0,
+    kBurnCancelled = 2,  // aborted on the Java side's cancel, then reported done
+    kBurnLayoutFailed = 4,
+    kBurnFailed = 5,  // with the platform's error text
+};
+
+// First argument of the Java handleProgress.
+enum BurnProgress : int {
+    kProgressTrackData = 1,       // a producer delivered a buffer
+    kProgressClosingSession = 2,  // the session is being closed or the burn finished
+};
+
 class BurnController : public std::enable_shared_from_this<BurnController> {
 public:
     // Nothing when either argument is null or the global reference cannot be made.
@@ -44,7 +58,8 @@ private:
     int currentTrackIndex = 0;
     std::atomic<bool> cancelled{false};  // the Java side's last answer; read on the burn thread
 
-    // Set when a lookup found the Java side lacking a required method: the layout fails.
-    bool contractBroken = false;
+    // Set while the layout is built when the Java side lacks a required method or one of
+    // its calls threw: the layout fails instead of burning a wrong track list.
+    bool layoutFailed = false;
     bool progressContractReported = false;
 };

@@ -35,7 +35,7 @@ std::optional<String> errorTextOf(const Dictionary& status) {
 }
 
 struct Outcome {
-    int status = 0;
+    int status = kBurnDone;
     std::optional<String> errorText;
 };
 
@@ -50,16 +50,16 @@ Outcome pollUntilEnded(Burn& burn, BurnController& controller) {
         if (state == DRStatusStateFailed) {
             outcome.errorText = errorTextOf(status);
             NSLog("errStr=%@", outcome.errorText);
-            outcome.status = 5;
+            outcome.status = kBurnFailed;
             break;
         }
         if (state == DRStatusStateSessionClose || state == DRStatusStateFinishing) {
-            controller.handleProgressWithStatus(2, 0, 0, 0);
+            controller.handleProgressWithStatus(kProgressClosingSession, 0, 0, 0);
         }
         if (controller.wasCancelled()) {
             NSLog("aborting... cancelled by user");
             burn.abort();
-            outcome.status = 2;
+            outcome.status = kBurnCancelled;
         }
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + kPollInterval);
     }
@@ -81,7 +81,7 @@ extern "C" JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_io_discwright_MacBurn
     if (controller) tracks = controller->trackArray();
     if (!tracks) {
         NSLog("*** ERROR *** burnCtrl trackArray failed");
-        if (controller) controller->handleTrackErrorForStatus(4, 0, std::nullopt);
+        if (controller) controller->handleTrackErrorForStatus(kBurnLayoutFailed, 0, std::nullopt);
         return -1;
     }
 

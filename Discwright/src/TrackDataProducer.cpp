@@ -8,6 +8,8 @@
 #include "JNIHelpers.h"
 #include "JavaThread.h"
 #include "JniScoped.h"
+#include "LogInt.h"
+#include "PendingException.h"
 #include "log/SystemLog.h"
 
 std::shared_ptr<TrackDataProducer> TrackDataProducer::initWithDataSource(
@@ -71,6 +73,21 @@ bool TrackDataProducer::ensureReadBuffer(JNIEnv* env, std::uint32_t length) {
     return true;
 }
 
+std::optional<std::uint32_t> TrackDataProducer::readFromSource(JNIEnv* env, std::uint32_t length,
+                                                               std::uint64_t address) {
+    if (!ensureReadBuffer(env, length)) return std::nullopt;
+    jint answer = env->CallIntMethod(dsObjRef, dsMIdRead, byteBuffer);
+    if (env->ExceptionCheck()) {
+        NSLog("JavaDataSource read error: bufferLength=%i, address=%qi", length,
+              static_cast<long long>(address));
+        clearPendingException(env);
+        return std::nullopt;
+    }
+    // -1 (the end of the data) and any other negative answer deliver nothing; no source
+    // can have stored more than its array holds.
+    return static_cast<std::uint32_t>(std::clamp<jint>(answer, 0, byteBufferLength));
+}
+
 std::uint32_t TrackDataProducer::produceDataForTrack(platform::disc::Track&, std::uint8_t* buffer,
                                                      std::uint32_t length, std::uint64_t address,
                                                      std::uint32_t, std::uint32_t*) {
@@ -79,22 +96,29 @@ std::uint32_t TrackDataProducer::produceDataForTrack(platform::disc::Track&, std
         NSLog("Retrieving Java Env failed");
         return 0;
     }
-    if (!ensureReadBuffer(env, length)) return 0;
-    jint answer = env->CallIntMethod(dsObjRef, dsMIdRead, byteBuffer);
-    if (env->ExceptionCheck()) {
-        NSLog("JavaDataSource read error: bufferLength=%i, address=%qi", length,
-              static_cast<long long>(address));
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-        return 0;
+    auto fromSurplus = static_cast<std::uint32_t>(std::min<std::size_t>(surplus.size(), length));
+    std::uint32_t held = 0;  // bytes of this read in the Java array
+    if (fromSurplus < length) {
+        std::optional<std::uint32_t> read = readFromSource(env, length, address);
+        if (!read) return 0;  // the surplus stays for the next request
+        held = *read;
     }
-    // -1 (the end of the data) and any other negative answer deliver nothing.
-    auto delivered = static_cast<std::uint32_t>(std::max<jint>(answer, 0));
-    delivered = std::min(delivered, length);
-    // Only the delivered bytes are copied out; the Java array is left as it is.
+    std::uint32_t fromRead = std::min(held, length - fromSurplus);
+    std::uint32_t delivered = fromSurplus + fromRead;
+    std::memcpy(buffer, surplus.data(), fromSurplus);
+    surplus.erase(surplus.begin(), surplus.begin() + fromSurplus);
+    // Only the needed bytes are copied out of the Java array; it is never written back.
+    if (fromRead > 0) {
+        env->GetByteArrayRegion(byteBuffer, 0, static_cast<jsize>(fromRead),
+                                reinterpret_cast<jbyte*>(buffer + fromSurplus));
+    }
+    if (held > fromRead) {
+        surplus.resize(held - fromRead);
+        env->GetByteArrayRegion(byteBuffer, static_cast<jsize>(fromRead),
+                                static_cast<jsize>(held - fromRead),
+                                reinterpret_cast<jbyte*>(surplus.data()));
+    }
     std::memset(buffer + delivered, 0, length - delivered);
-    env->GetByteArrayRegion(byteBuffer, 0, static_cast<jsize>(delivered),
-                            reinterpret_cast<jbyte*>(buffer));
     burnCtrl->handleTrackProgressForIndex(trackIndex, delivered, trackLengthInBytes);
     return length;
 }

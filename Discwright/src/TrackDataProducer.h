@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "disc/Track.h"
 
@@ -26,7 +28,7 @@ public:
     TrackDataProducer& operator=(const TrackDataProducer&) = delete;
 
     // On the recorder's thread: exactly `length` bytes (Java data, then zeros), or 0 when
-    // the read failed.
+    // the read failed. Bytes a read delivered beyond its request go out first next time.
     std::uint32_t produceDataForTrack(platform::disc::Track& track, std::uint8_t* buffer,
                                       std::uint32_t length, std::uint64_t address,
                                       std::uint32_t blockSize, std::uint32_t* flags) override;
@@ -34,11 +36,17 @@ public:
 private:
     // Makes the read buffer hold at least `length` bytes; false when it cannot be made.
     bool ensureReadBuffer(JNIEnv* env, std::uint32_t length);
+    // One read into the read buffer: the bytes it holds now, or nothing when the read threw.
+    std::optional<std::uint32_t> readFromSource(JNIEnv* env, std::uint32_t length,
+                                                std::uint64_t address);
 
     jobject dsObjRef;
     jmethodID dsMIdRead;
     jbyteArray byteBuffer = nullptr;  // a global reference: made on the recorder's thread, reused
     int byteBufferLength = 0;
+    // Taken from the data source beyond a request (the read buffer is longer than it);
+    // these belong to the track before anything the source delivers next.
+    std::vector<std::uint8_t> surplus;
     std::uint32_t trackLengthInBytes;
     int trackLengthInSeconds;
     int trackIndex;

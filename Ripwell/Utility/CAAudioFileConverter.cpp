@@ -173,14 +173,14 @@ void CAAudioFileConverter::CopyFrames(const AudioStreamBasicDescription& clientF
     for (;;) {
         SInt64 position = 0;
         XThrowIfError(ExtAudioFileTell(mSrcFile, &position), "Couldn't get file's mark");
-        if (Progress(position, totalFrames)) throw CAXException("user stopped", -128);
+        if (Progress(position, totalFrames)) throw CAXException("user stopped", kConversionUserStopped);
         AudioBufferList chunk{1,
                               {{clientFormat.mChannelsPerFrame, kReadBufferBytes, buffer.data()}}};
         UInt32 frames = framesPerRead;
         XThrowIfError(ExtAudioFileRead(mSrcFile, &frames, &chunk), "Couldn't read audio file");
         if (frames == 0) break;
         XThrowIfError(ExtAudioFileWrite(mDestFile, frames, &chunk), "Couldn't write audio file");
-        if (ShouldTerminateConversion()) throw CAXException("canceled", -8);
+        if (ShouldTerminateConversion()) throw CAXException("canceled", kConversionCanceled);
     }
 }
 

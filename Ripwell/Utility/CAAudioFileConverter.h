@@ -7,6 +7,10 @@
 
 #include "audio/ExtAudioFile.h"
 
+// The codes a conversion stops with when asked to: by the cancel hook, by the progress hook.
+constexpr OSStatus kConversionCanceled = -8;
+constexpr OSStatus kConversionUserStopped = userCanceledErr;
+
 class CAAudioFileConverter {
 public:
     enum {

@@ -24,14 +24,14 @@ void CCDImportController::HandleProgress(int status, int track, int trackPercent
                                          int totalPercent) {
     if (jmethodID method = Method("handleProgress", "(IIII)V")) {
         mEnv->CallVoidMethod(mListener, method, status, track, trackPercent, totalPercent);
-        ripwell::ClearPendingException(mEnv);
+        clearPendingException(mEnv);
     }
 }
 
 void CCDImportController::HandleError(int zero, int status) {
     if (jmethodID method = Method("handleError", "(II)V")) {
         mEnv->CallVoidMethod(mListener, method, zero, status);
-        ripwell::ClearPendingException(mEnv);
+        clearPendingException(mEnv);
     }
 }
 
@@ -39,6 +39,6 @@ bool CCDImportController::WasCancelled() {
     jmethodID method = Method("wasCancelled", "()Z");
     if (!method) return false;
     jboolean cancelled = mEnv->CallBooleanMethod(mListener, method);
-    if (ripwell::ClearPendingException(mEnv)) return false;
+    if (clearPendingException(mEnv)) return false;
     return cancelled == JNI_TRUE;
 }

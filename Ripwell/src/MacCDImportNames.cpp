@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LogInt.h"
+#include "Utility/CAAudioFileConverter.h"
 #include "src/JniScope.h"
 #include "src/MacCDImportProxy.h"
 #include "src/TrackInfoManager.h"
@@ -10,16 +12,18 @@ namespace {
 
 // The last '.' of the component that is neither its first nor its last character.
 const char* ExtensionDot(const char* component) {
-    const char* dot = std::strrchr(component, '.');
-    if (!dot || dot == component || dot[1] == '\0') return nullptr;
-    return dot;
+    std::size_t length = std::strlen(component);
+    if (length < 3) return nullptr;
+    for (std::size_t i = length - 2; i > 0; --i) {
+        if (component[i] == '.') return component + i;
+    }
+    return nullptr;
 }
 
 // Names of tracks 0..count-1; false (with the names got so far kept) on a null element.
 bool TakeSourceNames(JNIEnv* env, jobjectArray filenames, FilenameLists& lists) {
     for (int i = 0; i < lists.count; ++i) {
-        ripwell::LocalRef<jstring> name(
-            env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
+        LocalRef<jstring> name(env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
         const char* chars = name ? env->GetStringUTFChars(name.get(), nullptr) : nullptr;
         if (!chars) {
             std::fprintf(stderr, "*** ERROR *** file name no. %i is null\n", i + 1);
@@ -69,7 +73,7 @@ int GetFilenames(JNIEnv* env, jobjectArray filenames, const CTrackInfoManager* t
     if (!env || !filenames || !destFolder) {
         std::fprintf(stderr,
                      "*** ERROR *** invalid parameters, env=%i, filenames=%i, destFolder=%i\n",
-                     env ? 1 : 0, filenames ? 1 : 0, destFolder ? 1 : 0);
+                     asLogInt(env), asLogInt(filenames), asLogInt(destFolder));
         return -1;
     }
     lists.count = env->GetArrayLength(filenames);
@@ -93,17 +97,16 @@ void ReleaseFilenameStrings(JNIEnv* env, jobjectArray filenames, FilenameLists& 
     for (int i = 0; i < lists.count; ++i) {
         const char* chars = lists.sourceNames[static_cast<std::size_t>(i)];
         if (!chars) continue;
-        ripwell::LocalRef<jstring> name(
-            env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
+        LocalRef<jstring> name(env, static_cast<jstring>(env->GetObjectArrayElement(filenames, i)));
         env->ReleaseStringUTFChars(name.get(), chars);
     }
     lists = FilenameLists{};
 }
 
 int JobStatusFor(int encodeResult) {
-    if (encodeResult == 0) return 0;
-    if (encodeResult == -8) return 7;
-    if (encodeResult == -7) return 2;
-    if (encodeResult >= -6 && encodeResult <= -1) return 3;
-    return 6;
+    if (encodeResult == 0) return kJobDone;
+    if (encodeResult == kConversionCanceled) return kJobCancelled;
+    if (encodeResult == -7) return kJobStatusOfResultMinus7;
+    if (encodeResult >= -6 && encodeResult <= -1) return kJobFormatProblem;
+    return kJobPlatformError;
 }

@@ -64,8 +64,8 @@ extern "C" JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_io_discwright_MacCDIm
     CCDImportController controller(env, listener);
     std::unique_ptr<CTrackInfoManager> tracks;
     if (CTrackInfoManager::CreateManager(env, trackInfos, tracks) != 0) {
-        controller.HandleError(0, 4);
-        return 4;
+        controller.HandleError(0, kJobTrackInfoFailed);
+        return kJobTrackInfoFailed;
     }
     encoderConfig_s config{};
     if (int error = GetEncoderConfig(formatCode, &config)) {

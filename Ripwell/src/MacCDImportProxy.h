@@ -30,5 +30,15 @@ void ConstructDestFilename(const char* sourcePath, const char* extension, const 
 // Gives the source names back to the VM and empties both lists.
 void ReleaseFilenameStrings(JNIEnv* env, jobjectArray filenames, FilenameLists& lists);
 
+// The statuses the listener's handleError gets at the end of a job.
+enum JobStatus : int {
+    kJobDone = 0,
+    kJobStatusOfResultMinus7 = 2,  // a driver result of -7 (none of today's paths gives it)
+    kJobFormatProblem = 3,         // -6 to -1: format problems, bad stream description
+    kJobTrackInfoFailed = 4,       // the track-info set could not be built; no track started
+    kJobPlatformError = 6,         // a platform status, or 1 for an unexpected failure
+    kJobCancelled = 7,             // the listener cancelled
+};
+
 // The status the listener's handleError gets for a failed track's result.
 int JobStatusFor(int encodeResult);

@@ -6,7 +6,6 @@
 
 namespace {
 
-using ripwell::LocalRef;
 using ripwell::UtfChars;
 
 constexpr const char* kTrackInfoClass = "com/vmq/melotrax/pc/io/discwright/CDImportTrackInfo";
@@ -59,12 +58,12 @@ int LookUpMethods(JNIEnv* env, TrackInfoMethods& methods) {
 // One call of a String getter; false when it threw.
 bool CallString(JNIEnv* env, jobject object, jmethodID method, jstring& out) {
     out = static_cast<jstring>(env->CallObjectMethod(object, method));
-    return !ripwell::ClearPendingException(env);
+    return !clearPendingException(env);
 }
 
 bool CallBytes(JNIEnv* env, jobject object, jmethodID method, jbyteArray& out) {
     out = static_cast<jbyteArray>(env->CallObjectMethod(object, method));
-    return !ripwell::ClearPendingException(env);
+    return !clearPendingException(env);
 }
 
 std::vector<std::uint8_t> CopyArray(JNIEnv* env, jbyteArray array) {
@@ -77,7 +76,7 @@ std::vector<std::uint8_t> CopyArray(JNIEnv* env, jbyteArray array) {
 // Reads one element in the documented call order; null when a getter threw.
 std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element, const TrackInfoMethods& m) {
     jint index = env->CallIntMethod(element, m.getIndex);
-    if (ripwell::ClearPendingException(env)) return nullptr;
+    if (clearPendingException(env)) return nullptr;
     jstring texts[5];
     jmethodID textGetters[] = {m.getTitle, m.getArtist, m.getAlbum, m.getGenre, m.getFilename};
     for (int i = 0; i < 5; ++i) {

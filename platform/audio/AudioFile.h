@@ -40,9 +40,9 @@ constexpr OSStatus kAudioFileBadPropertySizeError = static_cast<OSStatus>(fourCh
 constexpr OSStatus kAudioFileInvalidFileError = static_cast<OSStatus>(fourCharCode("dta?"));
 constexpr OSStatus kAudioFileInvalidPacketOffsetError = static_cast<OSStatus>(fourCharCode("pck?"));
 constexpr OSStatus kAudioFileNotOpenError = -38;
-constexpr OSStatus kAudioFileEndOfFileError = -39;
+constexpr OSStatus kAudioFileEndOfFileError = eofErr;
 constexpr OSStatus kAudioFilePositionError = -40;
-constexpr OSStatus kAudioFileFileNotFoundError = -43;
+constexpr OSStatus kAudioFileFileNotFoundError = fnfErr;
 
 // No write or set-size callback is needed for reading; inFileTypeHint 0 means "from the bytes".
 OSStatus AudioFileOpenWithCallbacks(void* inClientData, AudioFile_ReadProc inReadFunc,

@@ -4,7 +4,8 @@
 // (a stream description is 40 bytes, a packet description 16).
 #include <cstdint>
 
-using OSStatus = std::int32_t;
+#include "foundation/Status.h"
+
 using UInt32 = std::uint32_t;
 using SInt32 = std::int32_t;
 using UInt64 = std::uint64_t;
@@ -19,17 +20,8 @@ using AudioFilePropertyID = UInt32;
 using AudioConverterPropertyID = UInt32;
 using AudioFormatPropertyID = UInt32;
 
-// 'abcd' as the big-endian number its four characters spell.
-constexpr UInt32 fourCharCode(const char (&code)[5]) {
-    return (UInt32(static_cast<unsigned char>(code[0])) << 24) |
-           (UInt32(static_cast<unsigned char>(code[1])) << 16) |
-           (UInt32(static_cast<unsigned char>(code[2])) << 8) |
-           UInt32(static_cast<unsigned char>(code[3]));
-}
-
-constexpr OSStatus noErr = 0;
-constexpr OSStatus kAudio_ParamError = -50;
-constexpr OSStatus kAudio_MemFullError = -108;
+constexpr OSStatus kAudio_ParamError = paramErr;
+constexpr OSStatus kAudio_MemFullError = memFullErr;
 
 struct AudioStreamBasicDescription {
     Float64 mSampleRate;

@@ -98,7 +98,7 @@ AVCodecID pcmCodecFor(const AudioStreamBasicDescription& d) {
 
 OSStatus statusOf(int averror, OSStatus fallback) {
     static const ErrorStatus kKnown[] = {
-        {AVERROR_EOF, -39},
+        {AVERROR_EOF, eofErr},
         {AVERROR_INVALIDDATA, static_cast<OSStatus>(fourCharCode("dta?"))},
         {AVERROR_DECODER_NOT_FOUND, static_cast<OSStatus>(fourCharCode("fmt?"))},
         {AVERROR_DEMUXER_NOT_FOUND, static_cast<OSStatus>(fourCharCode("typ?"))},

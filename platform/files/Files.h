@@ -3,17 +3,12 @@
 // engine needs them, on plain POSIX calls. Failures come back as platform statuses.
 #include <string>
 
-#include "audio/AudioTypes.h"
+#include "foundation/Status.h"
 
 // A reference to an object that existed when it was made.
 struct FSRef {
     std::string path;
 };
-
-constexpr OSStatus fnfErr = -43;    // no such file or folder
-constexpr OSStatus permErr = -54;   // not allowed
-constexpr OSStatus paramErr = -50;  // bad argument
-constexpr OSStatus ioErr = -36;     // any other I/O failure
 
 // Makes a reference to the existing object at path; *outIsDirectory may be null.
 OSStatus FSPathMakeRef(const char* path, FSRef* outRef, bool* outIsDirectory);

@@ -1,11 +1,11 @@
 #include "ui/CanvasWindow.h"
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <jawt.h>
 #include <jawt_md.h>
 
 #include "log/SystemLog.h"
+#include "ui/LoadedLibrary.h"
 
 namespace platform::ui {
 
@@ -16,11 +16,7 @@ using GetAwt = jboolean(JNICALL*)(JNIEnv*, JAWT*);
 // The host loads libjawt (System.loadLibrary("jawt")) before the desktop's natives; it
 // lives in the JDK, so nothing here links it.
 GetAwt findGetAwt() {
-    void* library = dlopen("libjawt.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library) return nullptr;
-    void* symbol = dlsym(library, "JAWT_GetAWT");
-    dlclose(library);  // drops only the count RTLD_NOLOAD took
-    return reinterpret_cast<GetAwt>(symbol);
+    return reinterpret_cast<GetAwt>(loadedSymbol("libjawt.so", "JAWT_GetAWT"));
 }
 
 // Frees the drawing surface and unlocks it on every path.

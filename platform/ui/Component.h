@@ -3,7 +3,8 @@
 // shows. The view library's export returns the view's handle: its address as an
 // AWTCocoaComponent (so this must be the view's first base). The bridge shows the view's
 // widget inside the Canvas and delivers the Java side's messages to awtMessage on the
-// main thread, in order.
+// main thread, in order. GTK objects of a view are made and destroyed on the main thread
+// only (performOnMainThread with waiting, from the view library's exports).
 #include <jni.h>
 
 #include "ui/Export.h"
@@ -18,11 +19,15 @@ public:
     // call), with the main thread's environment.
     virtual void awtMessage(int message, jobject content, JNIEnv* env) = 0;
 
-    // The widget the bridge puts into the Canvas's window; called on the main thread.
+    // The widget the bridge puts into the Canvas's window; called on the main thread when
+    // the view is first shown. The view keeps its own reference (g_object_ref_sink) and
+    // destroys the widget after forgetComponent; the bridge holds one more while it shows it.
     virtual _GtkWidget* componentWidget() = 0;
 
-    // The bridge has let go of the view (the Canvas's removeNotify or dispose): no more
-    // messages come. Called on the main thread. The view library still owns the view.
+    // The widget has left the Canvas's window (removeNotify, or a move to another parent
+    // before it is shown there). Called on the main thread. Messages keep coming until
+    // forgetComponent (a Canvas added again shows the view again); the view library still
+    // owns the view.
     virtual void componentDetached() {}
 
 protected:
@@ -34,5 +39,9 @@ protected:
 // is being delivered to the view and none will be. GTK objects of the view are destroyed
 // on the main thread (performOnMainThread with waiting).
 DESKTOP_API void forgetComponent(AWTCocoaComponent* view);
+
+// Gives the view's window the keyboard (X input) focus, as a click into it does; from any
+// thread, without waiting. Nothing happens while the view is not shown.
+DESKTOP_API void focusComponent(AWTCocoaComponent* view);
 
 }  // namespace platform::ui

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,10 +21,9 @@ namespace {
 struct BridgedView {
     BridgeId id;
     AWTCocoaComponent* view;
-    jweak component;  // weak: the bridge never keeps a Canvas alive
-    jmethodID clicked;
+    // Set by forgetComponent at once: messages still queued are dropped, not delivered.
+    std::atomic<bool> forgotten{false};
     // Main thread only from here on.
-    bool forgotten = false;
     bool visible = true;
     GtkWidget* widget = nullptr;  // our reference while the view is ours to show
     std::unique_ptr<EmbeddedWindow> window;
@@ -61,16 +61,6 @@ std::vector<Entry> takeAll(AWTCocoaComponent* view) {
     return taken;
 }
 
-void tellClicked(BridgedView& entry) {
-    JNIEnv* env = mainThreadEnv();
-    if (!env || !entry.clicked) return;
-    jobject component = env->NewLocalRef(entry.component);
-    if (!component) return;  // collected
-    env->CallVoidMethod(component, entry.clicked);
-    env->DeleteLocalRef(component);
-    clearMainThreadException("the component's click notice");
-}
-
 void removeWindow(BridgedView& entry) {
     if (!entry.window) return;
     entry.window.reset();
@@ -88,18 +78,14 @@ void attachOnMain(const Entry& entry, unsigned long canvasWindow) {
         }
         g_object_ref(entry->widget);
     }
-    BridgedView* raw = entry.get();
-    entry->window =
-        EmbeddedWindow::attach(entry->widget, canvasWindow, [raw] { tellClicked(*raw); });
+    entry->window = EmbeddedWindow::attach(entry->widget, canvasWindow);
     if (entry->window) entry->window->setVisible(entry->visible);
 }
 
 void forgetOnMain(const Entry& entry) {
-    entry->forgotten = true;
     removeWindow(*entry);
     if (entry->widget) g_object_unref(entry->widget);
     entry->widget = nullptr;
-    if (JNIEnv* env = mainThreadEnv()) env->DeleteWeakGlobalRef(entry->component);
 }
 
 // Runs on the main thread with the entry, in order with everything queued before.
@@ -112,12 +98,10 @@ void onMain(BridgeId id, bool wait, Work work) {
 
 }  // namespace
 
-BridgeId openBridge(JNIEnv* env, AWTCocoaComponent* view, jobject component, jmethodID clicked) {
+BridgeId openBridge(AWTCocoaComponent* view) {
     if (!view || !startMainThread()) return 0;
     auto entry = std::make_shared<BridgedView>();
     entry->view = view;
-    entry->component = env->NewWeakGlobalRef(component);
-    entry->clicked = clicked;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     entry->id = ++r.lastId;
@@ -158,20 +142,29 @@ void showBridge(BridgeId id, bool visible) {
     });
 }
 
-void focusBridge(BridgeId id, bool toView) {
-    onMain(id, false, [toView](const Entry& e) {
-        if (!e->window) return;
-        if (toView) {
-            e->window->takeFocus();
-        } else {
-            e->window->returnFocus();
-        }
-    });
-}
-
 void forgetComponent(AWTCocoaComponent* view) {
     for (const Entry& entry : takeAll(view)) {
+        entry->forgotten = true;
+        // Behind a delivery that may be running now; what is queued after it is dropped.
         performOnMainThread([entry] { forgetOnMain(entry); }, true);
+    }
+}
+
+void focusComponent(AWTCocoaComponent* view) {
+    std::vector<Entry> shown;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        for (const auto& [id, entry] : r.entries) {
+            if (entry->view == view) shown.push_back(entry);
+        }
+    }
+    for (const Entry& entry : shown) {
+        performOnMainThread(
+            [entry] {
+                if (entry->window) entry->window->takeFocus();
+            },
+            false);
     }
 }
 

@@ -12,8 +12,7 @@ namespace platform::ui {
 using BridgeId = std::int64_t;
 
 // Registers a view for a component; 0 when there is no main thread to show it on.
-// `clicked` is the component's no-argument method told of a click into the view.
-BridgeId openBridge(JNIEnv* env, AWTCocoaComponent* view, jobject component, jmethodID clicked);
+BridgeId openBridge(AWTCocoaComponent* view);
 
 // Queues the message for the view's awtMessage on the main thread; never waits.
 void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content);
@@ -25,6 +24,5 @@ void attachBridge(BridgeId id, unsigned long canvasWindow);
 void detachBridge(BridgeId id);
 
 void showBridge(BridgeId id, bool visible);
-void focusBridge(BridgeId id, bool toView);
 
 }  // namespace platform::ui

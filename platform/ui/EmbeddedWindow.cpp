@@ -18,14 +18,32 @@ Display* xDisplay() {
 
 // Every X call here touches windows another client (AWT) may destroy at any moment:
 // each runs inside an error trap, so such an error is never fatal.
+class XErrorTrap {
+public:
+    XErrorTrap() { gdk_x11_display_error_trap_push(gdk_display_get_default()); }
+    ~XErrorTrap() {
+        if (!popped_) gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Ends the trap; true when a call inside it failed.
+    bool failed() {
+        popped_ = true;
+        return gdk_x11_display_error_trap_pop(gdk_display_get_default()) != 0;
+    }
+
+private:
+    bool popped_ = false;
+};
 
 bool windowSize(Window window, int* width, int* height) {
     Window root;
     int x, y;
     unsigned int w, h, border, depth;
-    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    XErrorTrap trap;
     Status ok = XGetGeometry(xDisplay(), window, &root, &x, &y, &w, &h, &border, &depth);
-    if (gdk_x11_display_error_trap_pop(gdk_display_get_default()) != 0 || !ok) return false;
+    if (trap.failed() || !ok) return false;
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return true;
@@ -56,21 +74,21 @@ Window currentFocus() {
 }  // namespace
 
 std::unique_ptr<EmbeddedWindow> EmbeddedWindow::attach(GtkWidget* widget,
-                                                       unsigned long canvasWindow,
-                                                       std::function<void()> clicked) {
-    GdkDisplay* display = gdk_display_get_default();
-    gdk_x11_display_error_trap_push(display);
-    GdkWindow* canvas = gdk_x11_window_foreign_new_for_display(display, canvasWindow);
-    gdk_x11_display_error_trap_pop_ignored(display);
+                                                       unsigned long canvasWindow) {
+    GdkWindow* canvas = nullptr;
+    {
+        XErrorTrap trap;
+        canvas = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), canvasWindow);
+    }
     if (!canvas) {
         NSLog("Component bridge: the Canvas's window 0x%lx is gone", canvasWindow);
         return nullptr;
     }
-    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvas, std::move(clicked)));
+    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvas));
 }
 
-EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas, std::function<void()> clicked)
-    : widget_(widget), canvas_(canvas), clicked_(std::move(clicked)) {
+EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
+    : widget_(widget), canvas_(canvas) {
     popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
     gtk_window_move(GTK_WINDOW(popup_), 0, 0);
@@ -91,9 +109,10 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas, std::functi
     gdk_window_add_filter(
         canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
 
-    gdk_x11_display_error_trap_push(gdk_display_get_default());
-    XReparentWindow(xDisplay(), xWindow(), gdk_x11_window_get_xid(canvas_), 0, 0);
-    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    {
+        XErrorTrap trap;
+        XReparentWindow(xDisplay(), xWindow(), gdk_x11_window_get_xid(canvas_), 0, 0);
+    }
     gtk_widget_show_all(popup_);
 }
 
@@ -103,12 +122,13 @@ EmbeddedWindow::~EmbeddedWindow() {
         canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
     returnFocus();
     g_object_unref(gesture_);
-    gdk_x11_display_error_trap_push(display);
-    gtk_container_remove(GTK_CONTAINER(popup_), widget_);  // the view keeps its widget
-    gtk_widget_destroy(popup_);
-    // Gone from the server before the Canvas's own window may be destroyed.
-    gdk_display_sync(display);
-    gdk_x11_display_error_trap_pop_ignored(display);
+    {
+        XErrorTrap trap;
+        gtk_container_remove(GTK_CONTAINER(popup_), widget_);  // the view keeps its widget
+        gtk_widget_destroy(popup_);
+        // Gone from the server before the Canvas's own window may be destroyed.
+        gdk_display_sync(display);
+    }
     g_object_unref(canvas_);
 }
 
@@ -127,25 +147,21 @@ void EmbeddedWindow::setVisible(bool visible) {
 
 void EmbeddedWindow::takeFocus() {
     if (!gtk_widget_get_mapped(popup_)) return;
-    GdkDisplay* display = gdk_display_get_default();
-    gdk_x11_display_error_trap_push(display);
+    XErrorTrap trap;
     Window focus = currentFocus();
     if (!focusIsIn(focus, xWindow())) awtFocus_ = focus;
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
-    gdk_display_flush(display);
-    gdk_x11_display_error_trap_pop_ignored(display);
+    gdk_display_flush(gdk_display_get_default());
 }
 
 void EmbeddedWindow::returnFocus() {
-    GdkDisplay* display = gdk_display_get_default();
-    gdk_x11_display_error_trap_push(display);
+    XErrorTrap trap;
     if (focusIsIn(currentFocus(), xWindow())) {
         // Back to the window AWT had focused; without one, to the Canvas's own window.
         Window target = awtFocus_ > PointerRoot ? awtFocus_ : gdk_x11_window_get_xid(canvas_);
         XSetInputFocus(xDisplay(), target, RevertToParent, CurrentTime);
-        gdk_display_flush(display);
+        gdk_display_flush(gdk_display_get_default());
     }
-    gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 void EmbeddedWindow::followCanvasSize(int width, int height) {
@@ -164,9 +180,8 @@ int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
 }
 
 void EmbeddedWindow::pressed(void*, int, double, double, void* self) {
-    auto* window = static_cast<EmbeddedWindow*>(self);
-    window->takeFocus();
-    if (window->clicked_) window->clicked_();
+    // AWT takes it back by itself: a click into its window activates that window again.
+    static_cast<EmbeddedWindow*>(self)->takeFocus();
 }
 
 }  // namespace platform::ui

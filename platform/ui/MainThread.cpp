@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "log/SystemLog.h"
+#include "ui/LoadedLibrary.h"
 #include "ui/MainLoop.h"
 #include "ui/ProcessJvm.h"
 #include "ui/ProcessLifetime.h"
@@ -49,6 +50,12 @@ JNIEnv* attachAsDaemon() {
     return env;
 }
 
+// AWT's GTK look-and-feel may have loaded GTK 2 (its default on some JDKs); GTK 2 and
+// GTK 3 cannot both run in one process, so the desktop refuses rather than hang.
+bool gtk2Loaded() {
+    return isLoaded("libgtk-x11-2.0.so.0");
+}
+
 bool initGtk() {
     // AWT speaks X11 (also under XWayland); views must live on the same server.
     gdk_set_allowed_backends("x11");
@@ -63,6 +70,22 @@ bool initGtk() {
     gtk_parse_args(nullptr, nullptr);
     sigaction(SIGPIPE, &pipeAction, nullptr);
     return gtk_init_check(nullptr, nullptr);
+}
+
+// False, with the reason logged, when GTK cannot run here.
+bool startGtk() {
+    if (gtk2Loaded()) {
+        NSLog(
+            "Main thread: GTK 2 is loaded in this process (the GTK look-and-feel); views need "
+            "GTK 3: start Java with -Djdk.gtk.version=3 or use another look-and-feel");
+        return false;
+    }
+    if (!initGtk()) {
+        const char* display = g_getenv("DISPLAY");
+        NSLog("Main thread: cannot open the X display %s", display ? display : "(DISPLAY not set)");
+        return false;
+    }
+    return true;
 }
 
 void report(Startup result) {
@@ -88,9 +111,7 @@ void mainThreadBody() {
     MainThreadState& s = state();
     s.id.store(std::this_thread::get_id());
     JNIEnv* env = attachAsDaemon();
-    if (!initGtk()) {
-        const char* display = g_getenv("DISPLAY");
-        NSLog("Main thread: cannot open the X display %s", display ? display : "(DISPLAY not set)");
+    if (!startGtk()) {
         s.id.store(std::thread::id{});
         if (env) {
             if (JavaVM* vm = processJavaVM()) vm->DetachCurrentThread();

@@ -9,14 +9,10 @@ using platform::ui::BridgeId;
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeOpen(JNIEnv* env,
-                                                                               jclass type,
-                                                                               jobject component,
+JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeOpen(JNIEnv*, jclass,
                                                                                jlong view) {
-    jmethodID clicked = env->GetMethodID(type, "viewClicked", "()V");
-    if (!clicked) return 0;  // NoSuchMethodError stays pending for the caller
-    auto* component_view = reinterpret_cast<AWTCocoaComponent*>(static_cast<intptr_t>(view));
-    return platform::ui::openBridge(env, component_view, component, clicked);
+    auto* component = reinterpret_cast<AWTCocoaComponent*>(static_cast<intptr_t>(view));
+    return platform::ui::openBridge(component);
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeSend(JNIEnv* env, jclass,
@@ -43,12 +39,6 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeDetach(
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeSetVisible(
     JNIEnv*, jclass, jlong bridge, jboolean visible) {
     platform::ui::showBridge(static_cast<BridgeId>(bridge), visible == JNI_TRUE);
-}
-
-JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeFocus(JNIEnv*, jclass,
-                                                                               jlong bridge,
-                                                                               jboolean toView) {
-    platform::ui::focusBridge(static_cast<BridgeId>(bridge), toView == JNI_TRUE);
 }
 
 }  // extern "C"

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "ui/LoadedLibrary.h"
+
 namespace platform::ui {
 
 namespace {
@@ -9,16 +11,11 @@ namespace {
 using GetCreatedVMs = jint (*)(JavaVM**, jsize, jsize*);
 
 GetCreatedVMs findGetCreatedVMs() {
-    // The launcher loads libjvm globally; an embedder may not, so ask for the loaded
-    // library by name as well (never loading one).
+    // The launcher loads libjvm globally; an embedder may not, so ask the loaded library too.
     if (void* symbol = dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs")) {
         return reinterpret_cast<GetCreatedVMs>(symbol);
     }
-    void* jvmLibrary = dlopen("libjvm.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (!jvmLibrary) return nullptr;
-    void* symbol = dlsym(jvmLibrary, "JNI_GetCreatedJavaVMs");
-    dlclose(jvmLibrary);  // only drops the count taken by RTLD_NOLOAD
-    return reinterpret_cast<GetCreatedVMs>(symbol);
+    return reinterpret_cast<GetCreatedVMs>(loadedSymbol("libjvm.so", "JNI_GetCreatedJavaVMs"));
 }
 
 }  // namespace

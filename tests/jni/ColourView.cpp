@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/Component.h"
@@ -160,4 +162,20 @@ VIEW_EXPORT(jstring, entryTextOf)(JNIEnv* env, jclass, jlong view) {
 
 VIEW_EXPORT(jint, liveViewCount)(JNIEnv*, jclass) {
     return liveViews.load();
+}
+
+// Leaves the bridge without destroying the view, so a test can see what it still got.
+VIEW_EXPORT(void, forgetOf)(JNIEnv*, jclass, jlong view) {
+    platform::ui::forgetComponent(viewOf(view));
+}
+
+// Keeps the main thread busy for a while, from a call queued to it.
+VIEW_EXPORT(void, holdMainThread)(JNIEnv*, jclass, jint millis) {
+    performOnMainThread(
+        [millis] { std::this_thread::sleep_for(std::chrono::milliseconds(millis)); }, false);
+}
+
+VIEW_EXPORT(void, focusOf)(JNIEnv*, jclass, jlong view) {
+    platform::ui::focusComponent(viewOf(view));
+    performOnMainThread([] {}, true);  // behind the hand-over, so keys typed next find it done
 }

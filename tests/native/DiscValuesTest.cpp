@@ -6,6 +6,7 @@
 #include "disc/Dictionary.h"
 #include "disc/Keys.h"
 #include "disc/RecordingStatus.h"
+#include "foundation/Text.h"
 
 using namespace platform;
 using namespace platform::disc;
@@ -46,10 +47,19 @@ TEST(RecordingStatus, AnEndedRecordingStaysEnded) {
               String(u"broken"));
 }
 
+// Short test names: a text in quotes, or "none".
+std::string shown(const std::optional<String>& text) {
+    return text ? '"' + platform::toUtf8(*text) + '"' : "none";
+}
+
 struct CodeCase {
     std::optional<String> state;
     int presence, deviceState;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* out) {
+    *out << shown(c.state);
+}
 
 class MediaStateCodings : public testing::TestWithParam<CodeCase> {};
 
@@ -68,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(MediaState, MediaStateCodings,
 struct NameCase {
     std::optional<String> vendor, product, name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << shown(c.vendor) << " + " << shown(c.product);
+}
 
 class DeviceNames : public testing::TestWithParam<NameCase> {};
 

@@ -117,6 +117,10 @@ struct StateCase {
     std::u16string_view state;
 };
 
+void PrintTo(const StateCase& c, std::ostream* out) {
+    *out << "drive status " << c.driveStatus;
+}
+
 class LibburnDriveStates : public testing::TestWithParam<StateCase> {};
 
 TEST_P(LibburnDriveStates, MapToBurnStates) {

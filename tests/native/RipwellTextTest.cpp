@@ -1,6 +1,7 @@
 // Texts of the import job that need no JVM: configurations, names, codes, descriptions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "Utility/CAStreamBasicDescription.h"
@@ -150,9 +151,36 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"/cd.d/NoDot", ".aac", "/out", "/out/NoDot.aac"},
                     NameCase{"/cd/.hidden", ".aac", "/out", "/out/.hidden.aac"},
                     NameCase{"/cd/ends.", ".aac", "/out", "/out/ends..aac"},
+                    NameCase{"/cd/x.y.", ".aac", "/out", "/out/x.aac"},
+                    NameCase{"/cd/.x.", ".aac", "/out", "/out/.x..aac"},
+                    NameCase{"/cd/x..y", ".aac", "/out", "/out/x..aac"},
+                    NameCase{"/c.d/x", ".aac", "/out", "/out/x.aac"},
                     NameCase{"plain.wav", ".aiff", "/out", "/out/plain.aiff"},
                     NameCase{"/cd/Straße ♫.aiff", ".mp4", "/Müsik", "/Müsik/Straße ♫.mp4"},
                     NameCase{"/cd/song.aiff", ".aiff", "", "song.aiff"}));
+
+TEST(Filenames, InvalidParametersLineShowsTheThreeValues) {
+    // Without an environment nothing is dereferenced, so stand-in pointers do.
+    struct Row {
+        std::uintptr_t filenames, folder;
+        const char* line;
+    } rows[] = {
+        {0x1234, 0x5678, "env=0, filenames=4660, destFolder=22136"},
+        {0, 0x10, "env=0, filenames=0, destFolder=16"},
+        {0, 0, "env=0, filenames=0, destFolder=0"},
+    };
+    encoderConfig_s config{};
+    ASSERT_EQ(0, GetEncoderConfig(12, &config));
+    for (const Row& row : rows) {
+        FilenameLists lists;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, GetFilenames(nullptr, reinterpret_cast<jobjectArray>(row.filenames), nullptr,
+                                   reinterpret_cast<jstring>(row.folder), &config, lists));
+        EXPECT_EQ(std::string("*** ERROR *** invalid parameters, ") + row.line + "\n",
+                  testing::internal::GetCapturedStderr());
+        EXPECT_EQ(0, lists.count);
+    }
+}
 
 TEST(EncoderConfigs, TheSevenCodes) {
     struct Row {

@@ -172,6 +172,22 @@ class BurnJobTest {
         assertNoGlobalRefsLeft(result, 1);
     }
 
+    /** An exception from the controller while the layout is built fails it like a missing source. */
+    @ParameterizedTest
+    @CsvSource({"throwingCount, count broke", "throwingLength, length broke"})
+    void aThrowingControllerFailsTheLayout(String scenario, String message) throws Exception {
+        Path cue = dir.resolve("t.cue");
+        ChildJvm.Result result = burn(scenario, cue);
+        assertTrue(result.stderr().contains("java.lang.IllegalStateException: " + message), result.stderr());
+        assertTrue(result.stderr().contains("*** ERROR *** burnCtrl trackArray failed"), result.stderr());
+        assertFalse(result.stderr().contains("starting burn..."));
+        assertEquals("outcome 4 0 null", line(result, "outcome "));
+        assertEquals("result -1", line(result, "result "));
+        assertFalse(Files.exists(cue), "nothing burned");
+        assertFalse(Files.exists(dir.resolve("t.bin")));
+        assertNoGlobalRefsLeft(result, 1);
+    }
+
     @ParameterizedTest
     @CsvSource({"noOpenDataSource, mIdOpenDataSource", "noGetBurnlistItem, mIdGetBurnlistItem"})
     void aControllerLackingAMethodFailsTheLayoutAndTheJvmLivesOn(String scenario, String methodId) {

@@ -160,6 +160,25 @@ public final class BurnScenario {
                 }
                 controller = new BurnController(items, printer);
             }
+            case "throwingCount" -> {
+                items.add(item("one", BLOCK, pcm(8, BLOCK)));
+                controller = new BurnController(items, printer) {
+                    @Override
+                    public int getBurnlistItemCount() {
+                        throw new IllegalStateException("count broke");
+                    }
+                };
+            }
+            case "throwingLength" -> {
+                items.add(item("one", BLOCK, pcm(8, BLOCK)));
+                items.add(new ky("two", BLOCK, () -> new BytesDS(pcm(9, BLOCK))) {
+                    @Override
+                    public long ab() {
+                        throw new IllegalStateException("length broke");
+                    }
+                });
+                controller = new BurnController(items, printer);
+            }
             case "noOpenDataSource" -> controller = new WithoutOpenDataSource(printer);
             case "noGetBurnlistItem" -> controller = new WithoutGetBurnlistItem(printer);
             default -> throw new IllegalArgumentException(scenario);

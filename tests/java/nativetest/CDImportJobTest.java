@@ -93,6 +93,9 @@ class CDImportJobTest {
         "NoDot      | 76 | out  | out/NoDot.mp4",
         ".hidden    | 76 | out  | out/.hidden.mp4",
         "ends.      | 52 | out  | out/ends..aac",
+        "x.y.       | 52 | out  | out/x.aac",
+        ".x.        | 52 | out  | out/.x..aac",
+        "x..y       | 76 | out  | out/x..mp4",
     })
     void defaultDestinationNames(String sourceName, int code, String dest, String expected) throws Exception {
         Path base = folder("names-" + code + "-" + sourceName.hashCode());

@@ -102,6 +102,16 @@ class CDImportLogTest {
     }
 
     @Test
+    void aNullDestinationFolderLogsTheThreeValues() {
+        ChildJvm.Result result = scenario("nullDest", 12, dir.toString(), track.toString());
+        // The environment and the array are real pointers, printed as ints; the folder is 0.
+        assertTrue(result.stderr().matches("(?s).*\\*\\*\\* ERROR \\*\\*\\* invalid parameters, "
+            + "env=-?[1-9][0-9]*, filenames=-?[1-9][0-9]*, destFolder=0\n.*"), result.stderr());
+        assertLinesInOrder(result.stderr(), List.of("*** ERROR *** retrieving filenames failed, import failed, err=-1"));
+        assertTrue(result.stdout().contains("calls []\nresult -5"), result.stdout());
+    }
+
+    @Test
     void listenerWithoutTheMethodsIsReportedAndTheJobStillRuns() throws Exception {
         Path out = Files.createDirectories(dir.resolve("bare"));
         ChildJvm.Result result = scenario("bareListener", 12, out.toString(), track.toString());

@@ -45,4 +45,13 @@ abstract class ColourView extends NativeComponent {
     abstract String entryText(long view);
 
     abstract int liveViews();
+
+    /** Leaves the bridge (the view library's first release step) without destroying the view. */
+    abstract void forget(long view);
+
+    /** Keeps the main thread busy for the time, from a call queued to it now. */
+    abstract void holdMain(int millis);
+
+    /** Gives the view the keyboard as its library would on request. */
+    abstract void focus(long view);
 }

@@ -1,7 +1,7 @@
 package nativetest;
 
 /** A colour view from test library colourview_B_test. */
-final class ColourViewB extends ColourView {
+class ColourViewB extends ColourView {
     private static final long serialVersionUID = 1L;
 
     static {
@@ -21,6 +21,9 @@ final class ColourViewB extends ColourView {
     @Override int detachedCount(long view) { return detachedCountOf(view); }
     @Override String entryText(long view) { return entryTextOf(view); }
     @Override int liveViews() { return liveViewCount(); }
+    @Override void forget(long view) { forgetOf(view); }
+    @Override void holdMain(int millis) { holdMainThread(millis); }
+    @Override void focus(long view) { focusOf(view); }
     // @formatter:on
 
     private static native long create(int rgb);
@@ -31,4 +34,7 @@ final class ColourViewB extends ColourView {
     private static native int detachedCountOf(long view);
     private static native String entryTextOf(long view);
     private static native int liveViewCount();
+    private static native void forgetOf(long view);
+    private static native void holdMainThread(int millis);
+    private static native void focusOf(long view);
 }

@@ -6,8 +6,8 @@ import java.util.Arrays;
 
 /**
  * A child JVM's import job: ImportScenario MODE CODE DEST FILE...; MODE is "plain",
- * "nullName" (a null after the files), "nullInfos", "nullListener" or "bareListener" (an
- * object without the listener's methods). Prints the result.
+ * "nullName" (a null after the files), "nullInfos", "nullListener", "nullDest" or
+ * "bareListener" (an object without the listener's methods). Prints the result.
  */
 public final class ImportScenario {
     public static void main(String[] args) {
@@ -23,7 +23,7 @@ public final class ImportScenario {
             case "bareListener" -> new Object();
             default -> listener;
         };
-        int result = MacCDImportJob.xy1(target, files, infos, code, dest);
+        int result = MacCDImportJob.xy1(target, files, infos, code, mode.equals("nullDest") ? null : dest);
         System.out.println("calls " + listener.listenerCalls());
         System.out.println("result " + result);
     }

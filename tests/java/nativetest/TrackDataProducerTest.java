@@ -14,6 +14,8 @@ import java.util.Arrays;
 import java.util.List;
 import java.util.Map;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 /**
  * The producer's rules for its read buffer, short answers, the end of data and failures.
@@ -70,20 +72,33 @@ class TrackDataProducerTest {
         return Arrays.copyOfRange(bytes, from, from + length);
     }
 
-    @Test
-    void theReadBufferGrowsOnlyForLongerRequestsAndBytesArriveInOrder() {
+    /**
+     * A host that fills its whole array each time: what a longer reused buffer took beyond
+     * a request goes out first on the next request, so the track holds the host's bytes in
+     * order. Columns: requests; reads the host sees.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "9408 2352 2352 | 2",
+        "4704 2352 9408 | 3",
+        "9408 2352 2352 4704 9408 | 3",
+    })
+    void bytesBeyondARequestGoOutFirstOnTheNext(String requestList, int reads) {
+        int[] requests = Arrays.stream(requestList.split(" ")).mapToInt(Integer::parseInt).toArray();
+        int total = Arrays.stream(requests).sum();
         byte[] data = BurnScenario.pcm(9, 40_000);
         ScriptedDS source = new ScriptedDS(data);
         Recorder controller = new Recorder();
-        int[] results = new int[3];
-        byte[] out = ProducerProbe.produce(controller, source, 100, new int[] {4704, 2352, 9408}, results);
-        assertArrayEquals(new int[] {4704, 2352, 9408}, results);
-        assertArrayEquals(slice(data, 0, 4704), slice(out, 0, 4704));
-        // The reused 4,704-byte buffer took 4,704 bytes from the source; 2,352 fit the request.
-        assertArrayEquals(slice(data, 4704, 2352), slice(out, 4704, 2352));
-        assertArrayEquals(slice(data, 9408, 9408), slice(out, 7056, 9408));
-        // What reaches the disc counts: never more than the request.
-        assertEquals(List.of(4704, 4704 + 2352, 4704 + 2352 + 9408), controller.delivered);
+        int[] results = new int[requests.length];
+        byte[] out = ProducerProbe.produce(controller, source, 100, requests, results);
+        assertArrayEquals(requests, results);
+        assertArrayEquals(slice(data, 0, total), out, "nothing dropped, nothing repeated");
+        assertEquals(reads, source.call, "a request the kept bytes cover asks the host nothing");
+        // What reached the recorder's buffer counts, never more than a request.
+        List<Integer> expected = new ArrayList<>();
+        int sum = 0;
+        for (int request : requests) expected.add(sum += request);
+        assertEquals(expected, controller.delivered);
         assertFalse(source.isClosed(), "teardown leaves the data source open");
     }
 
@@ -92,15 +107,33 @@ class TrackDataProducerTest {
         byte[] data = BurnScenario.pcm(10, 20_000);
         Recorder controller = new Recorder();
         int[] results = new int[3];
-        // 1,000 bytes; then 5,000 into the reused 9,408-byte buffer for a 2,352 request; then the end.
+        // 1,000 bytes; then 5,000 into the reused 9,408-byte buffer for a 2,352 request (2,648
+        // kept); then the 2,648 and the end of the data.
         byte[] out = ProducerProbe.produce(controller, new ScriptedDS(data, 1000, 5000, -1), 100,
             new int[] {9408, 2352, 4704}, results);
         assertArrayEquals(new int[] {9408, 2352, 4704}, results);
         assertArrayEquals(slice(data, 0, 1000), slice(out, 0, 1000));
         assertArrayEquals(new byte[9408 - 1000], slice(out, 1000, 9408 - 1000));
         assertArrayEquals(slice(data, 1000, 2352), slice(out, 9408, 2352), "at most the request reaches B");
-        assertArrayEquals(new byte[4704], slice(out, 9408 + 2352, 4704), "the end of data is silence");
-        assertEquals(List.of(1000, 1000 + 2352, 1000 + 2352), controller.delivered);
+        assertArrayEquals(slice(data, 1000 + 2352, 2648), slice(out, 9408 + 2352, 2648), "the kept bytes");
+        assertArrayEquals(new byte[4704 - 2648], slice(out, 9408 + 2352 + 2648, 4704 - 2648),
+            "the end of data is silence");
+        assertEquals(List.of(1000, 1000 + 2352, 1000 + 5000), controller.delivered);
+    }
+
+    @Test
+    void keptBytesSurviveAThrowingRead() {
+        byte[] data = BurnScenario.pcm(12, 40_000);
+        Recorder controller = new Recorder();
+        int[] results = new int[4];
+        // 9,408 then 5,000 of which 2,352 go out; the 4,704 request reads and throws; the next
+        // 4,704 gets the 2,648 kept bytes and 2,056 of a new read.
+        byte[] out = ProducerProbe.produce(controller, new ScriptedDS(data, 9408, 5000, -2, 9408), 100,
+            new int[] {9408, 2352, 4704, 4704}, results);
+        assertArrayEquals(new int[] {9408, 2352, 0, 4704}, results);
+        assertArrayEquals(slice(data, 0, 9408 + 2352), slice(out, 0, 9408 + 2352));
+        assertArrayEquals(slice(data, 9408 + 2352, 4704), slice(out, 9408 + 2352 + 4704, 4704));
+        assertEquals(List.of(9408, 9408 + 2352, 9408 + 2352 + 4704), controller.delivered);
     }
 
     @Test

@@ -5,8 +5,6 @@ import java.awt.EventQueue;
 import java.awt.Toolkit;
 import java.awt.event.ComponentAdapter;
 import java.awt.event.ComponentEvent;
-import java.awt.event.FocusEvent;
-import java.awt.event.FocusListener;
 import java.awt.event.HierarchyEvent;
 import java.util.ArrayDeque;
 
@@ -16,6 +14,9 @@ import java.util.ArrayDeque;
  * showing, a new parent; it is taken out on removeNotify. Messages reach the view's
  * message entry on the desktop's main thread, in the order sent, without waiting.
  *
+ * <p>Keyboard: a click into the view gives it the X input focus; a click into an AWT
+ * component takes it back (AWT activates its window again).
+ *
  * <p>Threads: {@link #createNativeView} runs on the event-dispatch thread; messages may
  * be sent from any thread. removeNotify waits until the view's window is out of the
  * Canvas, so code that the main thread runs must never wait for the event-dispatch thread.
@@ -24,6 +25,9 @@ public abstract class NativeComponent extends Canvas {
     private static final long serialVersionUID = 1L;
 
     static {
+        // A GTK look-and-feel chosen later must share GTK 3 with the views (GTK 2 cannot
+        // run beside it).
+        if (System.getProperty("jdk.gtk.version") == null) System.setProperty("jdk.gtk.version", "3");
         Toolkit.getDefaultToolkit();  // AWT's native side first: JAWT needs it
         System.loadLibrary("jawt");
         System.loadLibrary("melotrax-desktop");
@@ -51,19 +55,6 @@ public abstract class NativeComponent extends Canvas {
         });
         addHierarchyListener(e -> {
             if ((e.getChangeFlags() & HierarchyEvent.SHOWING_CHANGED) != 0) followVisibility();
-        });
-        addFocusListener(new FocusListener() {
-            @Override
-            public void focusGained(FocusEvent e) {
-                long b = bridge();
-                if (b != 0) nativeFocus(b, true);
-            }
-
-            @Override
-            public void focusLost(FocusEvent e) {
-                long b = bridge();
-                if (b != 0) nativeFocus(b, false);
-            }
         });
     }
 
@@ -116,9 +107,12 @@ public abstract class NativeComponent extends Canvas {
             viewMade = true;
             // Outside the message lock: the view's own code may send messages.
             long view = createNativeView();
-            long made = view == 0 ? 0 : nativeOpen(this, view);
+            long made = view == 0 ? 0 : nativeOpen(view);
             if (view == 0) {
                 System.err.println(getClass().getName() + ": no native view; the component stays empty");
+            } else if (made == 0) {
+                System.err.println(getClass().getName()
+                                   + ": the desktop's main thread is not running; the view stays hidden");
             }
             synchronized (messageLock) {
                 bridge = made;
@@ -144,13 +138,7 @@ public abstract class NativeComponent extends Canvas {
         }
     }
 
-    /** Called on the main thread when the user clicks into the view. */
-    @SuppressWarnings("unused")
-    private void viewClicked() {
-        EventQueue.invokeLater(this::requestFocusInWindow);
-    }
-
-    private static native long nativeOpen(NativeComponent component, long view);
+    private static native long nativeOpen(long view);
 
     private static native void nativeSend(long bridge, int message, Object content);
 
@@ -160,5 +148,4 @@ public abstract class NativeComponent extends Canvas {
 
     private static native void nativeSetVisible(long bridge, boolean visible);
 
-    private static native void nativeFocus(long bridge, boolean toView);
 }

@@ -1,4 +1,4 @@
-#include "src/ThreadDetach.h"
+#include "ThreadDetach.h"
 
 #include "JNIHelpers.h"
 
