@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "JNIHelpers.h"
+#include "JniScoped.h"
 #include "SecondsFromTime.h"
 #include "log/SystemLog.h"
 #include "ui/MainThread.h"
@@ -203,7 +204,7 @@ void QTKitAudioPlayer::loadMovieFromFile(const platform::String& path) {
     dropMovie();
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithFile(path, &error);
-    movie = loaded;
+    movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio file loading error: %@ (from %@)", *error, path);
     } else {
@@ -216,7 +217,7 @@ void QTKitAudioPlayer::loadMovieFromURL(const std::optional<platform::URL>& url)
     dropMovie();
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithURL(url, &error);
-    movie = loaded;
+    movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio URL loading error: %@ (from %@)", *error, url);
     } else {
@@ -228,7 +229,7 @@ void QTKitAudioPlayer::loadMovieFromData(const DataReference& data) {
     dropMovie();
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithData(data.bytes, data.name, &error);
-    movie = loaded;
+    movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio data loading error: %@ (from %@)", *error, data);
     } else {
@@ -241,6 +242,13 @@ void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notificati
     std::shared_ptr<Movie> current = movie.load();
     if (!current || notification.sender != current.get()) return;
     sendMessageToJava(jref, audioCallbackMessageMethod, 0, std::nullopt);
+    // The main thread stays attached and goes on to other observers' calls: an exception
+    // the host's callback threw must not stay pending there.
+    JniAttachment attachment;
+    if (JNIEnv* env = attachment.env(); env && env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+    }
 }
 
 // JNI exports of com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer.

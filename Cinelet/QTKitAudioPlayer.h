@@ -2,9 +2,9 @@
 // The window-less audio player: one movie at a time, loaded on the main thread,
 // commanded and queried on the Java caller's thread.
 //
-// The movie reference is an atomic shared pointer: a Java thread takes its own
-// reference for the length of one message, so a loader that replaces or releases the
-// movie on the main thread at the same moment never frees it under that thread.
+// The movie lives in a MovieSlot: a Java thread takes its own reference for the length of
+// one message, so a loader that replaces or releases the movie on the main thread at the
+// same moment never frees it under that thread.
 #include <jni.h>
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "foundation/URL.h"
 #include "movie/DataReference.h"
 #include "movie/Movie.h"
+#include "movie/MovieSlot.h"
 
 namespace platform::ui {
 struct Notification;
@@ -55,7 +56,7 @@ private:
 
     jobject jref;
     std::atomic<float> currentVolume{0.0f};
-    std::atomic<std::shared_ptr<platform::movie::Movie>> movie;
+    platform::movie::MovieSlot movie;
     std::atomic<bool> playreq{false};
     std::shared_ptr<QTKitAudioPlayer> javaReference_;  // this player, until release
 };

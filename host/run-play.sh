@@ -2,11 +2,12 @@
 # ./dev run play FILE: plays on the sound server when one is reachable. Without one it
 # starts a private PulseAudio server with a null sink (nothing is audible then), plays
 # into it, records the sink and reports the level that came out.
+# MELOTRAX_PLAY_COMMAND picks the demo command (play, or qtplay for the QuickTime player).
 set -uo pipefail
 build=$1
 shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-demo=("$here/run-demo.sh" "$build" play "$@")
+demo=("$here/run-demo.sh" "$build" "${MELOTRAX_PLAY_COMMAND:-play}" "$@")
 # The library's trace lines would run through the live display.
 log=${MELOTRAX_PLAY_LOG:-$build/play.log}
 

@@ -42,6 +42,8 @@ std::shared_ptr<GstMovie> GstMovie::open(const std::string& uri,
                                          MovieVideoOutput* video, Wait wait,
                                          std::optional<MovieError>* error) {
     if (!ensureGStreamer(error)) return nullptr;
+    // Its loop watches the bus; without one the movie plays but posts nothing.
+    platform::ui::startMainThread();
     GstElement* playbin = makeElement("playbin", nullptr, error);
     if (!playbin) return nullptr;
     gst_object_ref_sink(playbin);
@@ -88,6 +90,7 @@ GstMovie::~GstMovie() {
     // onBusMessage once the handler is removed.
     gst_element_set_state(playbin_, GST_STATE_NULL);
     gst_element_set_state(audioSink_, GST_STATE_NULL);
+    gst_bus_remove_watch(bus_.get());
     gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
     gst_bus_set_flushing(bus_.get(), TRUE);
     gst_object_unref(playbin_);
@@ -113,22 +116,23 @@ std::optional<MovieError> GstMovie::start(Wait wait) {
         return MovieError{"The media did not load in time", ""};
     }
     loadState_ = QTMovieLoadStateComplete;
-    // The preroll's messages waited on the bus; from now on the main thread handles them.
-    for (bool watching : {false, true}) {
-        if (watching) watchBus();
-        while (GstMessagePtr message{gst_bus_pop(bus_.get())}) {
-            onBusMessage(bus_.get(), message.get(), this);
-        }
-    }
+    // The preroll's messages wait on the bus for the main thread.
+    watchBus();
     return std::nullopt;
 }
 
 void GstMovie::watchBus() {
     gst_bus_set_sync_handler(bus_.get(), &GstMovie::onBusMessage, this, nullptr);
+    // GLib's default context is the one the main thread's loop runs; the watch holds only
+    // a weak reference, so a movie released meanwhile is simply gone.
+    gst_bus_add_watch_full(bus_.get(), G_PRIORITY_DEFAULT, &GstMovie::onMainThreadMessage,
+                           new std::weak_ptr<GstMovie>(weak_from_this()), [](gpointer weak) {
+                               delete static_cast<std::weak_ptr<GstMovie>*>(weak);
+                           });
 }
 
-// On the posting thread (often a streaming thread): atomics, a short queue lock and a
-// queued call; nothing here waits for the main thread.
+// On the posting thread (often a streaming thread): atomics only, so queries see an end,
+// an error or a finished seek at once; the message goes on to the main thread.
 GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
     auto* movie = static_cast<GstMovie*>(self);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -143,40 +147,16 @@ GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer se
             movie->seekPending_ = false;
             break;
         default:
-            return GST_BUS_DROP;
+            break;
     }
-    {
-        std::lock_guard lock(movie->queueMutex_);
-        movie->messages_.emplace_back(gst_message_ref(message));
-    }
-    movie->scheduleDrain();
-    return GST_BUS_DROP;
+    return GST_BUS_PASS;
 }
 
-void GstMovie::scheduleDrain() {
-    if (drainScheduled_.exchange(true)) return;
-    std::weak_ptr<GstMovie> weak = weak_from_this();
-    bool queued = platform::ui::performOnMainThread(
-        [weak] {
-            if (auto movie = weak.lock()) movie->drainBus();
-        },
-        false);
-    if (!queued) drainScheduled_ = false;
-}
-
-void GstMovie::drainBus() {
-    // Cleared before taking the messages: one queued after this point schedules a new drain.
-    drainScheduled_ = false;
-    for (;;) {
-        GstMessagePtr message;
-        {
-            std::lock_guard lock(queueMutex_);
-            if (messages_.empty()) return;
-            message = std::move(messages_.front());
-            messages_.pop_front();
-        }
-        handle(message.get());
+gboolean GstMovie::onMainThreadMessage(GstBus*, GstMessage* message, gpointer weakSelf) {
+    if (auto movie = static_cast<std::weak_ptr<GstMovie>*>(weakSelf)->lock()) {
+        movie->handle(message);
     }
+    return G_SOURCE_CONTINUE;
 }
 
 void GstMovie::handle(GstMessage* message) {

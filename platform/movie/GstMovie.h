@@ -1,11 +1,11 @@
 #pragma once
 // The movie on a GStreamer playbin. Queries and commands run on the caller's thread and
-// read atomics the bus keeps current; the bus's messages are handled on the main thread,
-// which posts the notifications.
+// read atomics the bus keeps current. The bus is watched on the main thread (the GTK
+// loop iterates GLib's default context), which handles its messages and posts the
+// notifications.
 #include <gst/gst.h>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,8 +47,7 @@ private:
     std::optional<MovieError> start(Wait wait);
     void watchBus();
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
-    void scheduleDrain();
-    void drainBus();
+    static gboolean onMainThreadMessage(GstBus* bus, GstMessage* message, gpointer weakSelf);
     void handle(GstMessage* message);
     void fail(MovieError error);
     void seekTo(gint64 nanoseconds);
@@ -65,10 +64,6 @@ private:
     std::atomic<float> volume_{1.0f};
     std::atomic<bool> seekPending_{false};
     std::atomic<gint64> seekTarget_{0};
-    std::atomic<bool> drainScheduled_{false};
-
-    std::mutex queueMutex_;  // messages_: the bus's messages for the main thread, in order
-    std::deque<GstMessagePtr> messages_;
 
     mutable std::mutex mutex_;  // error_, deferredSeek_
     std::optional<MovieError> error_;

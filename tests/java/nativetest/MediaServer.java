@@ -52,6 +52,8 @@ final class MediaServer implements AutoCloseable {
             }
             byte[] bytes = Files.readAllBytes(file);
             exchange.getResponseHeaders().set("Content-Type", "application/octet-stream");
+            // No idle connections kept: the tests count the process's descriptors.
+            exchange.getResponseHeaders().set("Connection", "close");
             if (live) {
                 exchange.sendResponseHeaders(200, 0);  // chunked: no length
                 write(exchange, bytes, 0, bytes.length);

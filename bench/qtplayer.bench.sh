@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# libCinelet's audio player against gst-launch-1.0 playbin with the same sink (pulsesink),
+# on the same private sound server and the same files:
+#   start latency, ms from MSG_PLAY to the first sound at the sink, for a file and an http: URL
+#   (and from the load request to the first sound), vs gst-launch-1.0 from its start;
+#   CPU per minute of MP3 playback vs gst-launch-1.0 and vs libSonelle's player.
+# usage: qtplayer.bench.sh <build-dir>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d /tmp/melotrax-bench.XXXXXX)
+pulse="$work/pulse" xvfb="$work/xvfb"
+trap 'bash "$here/../tests/private-pulse.sh" stop "$pulse"; bash "$here/../tests/private-xvfb.sh" stop "$xvfb"; rm -rf "$work"' EXIT
+bash "$here/../tests/private-pulse.sh" start "$pulse" >/dev/null
+bash "$here/../tests/private-xvfb.sh" start "$xvfb" >/dev/null  # the main thread runs the loads
+export PULSE_SERVER="unix:$pulse/native" DISPLAY=":$(cat "$xvfb/display")"
+
+javac -d "$work/classes" -cp "$build/java/host.jar" "$here/qtplayer/QtPlayerBench.java"
+run() { java -Djava.library.path="$build/lib" -cp "$build/java/host.jar:$work/classes" QtPlayerBench "$@" 2>/dev/null; }
+ff() { ffmpeg -loglevel error -y "$@"; }
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+
+seconds=${BENCH_SECONDS:-20}
+ff -f lavfi -i "sine=f=1000:d=2" -ac 2 -b:a 192k "$work/tone.mp3"
+ff -f lavfi -i "anoisesrc=d=$seconds:c=pink:a=0.3" -ac 2 -ar 44100 -b:a 192k "$work/music.mp3"
+
+echo "start latency, ms to the first sound at the null sink (median of 5):"
+for _ in 1 2 3 4 5; do run peer "$work/tone.mp3"; done >"$work/peer"
+peer=$(median <"$work/peer")
+for kind in start starturl; do
+    for _ in 1 2 3 4 5; do run "$kind" "$work/tone.mp3"; done >"$work/$kind"
+    play=$(cut -d' ' -f1 "$work/$kind" | median)
+    both=$(cut -d' ' -f2 "$work/$kind" | median)
+    label=$([ "$kind" = start ] && echo "file" || echo "http:")
+    echo "  $label  from MSG_PLAY $play   from the load $both   gst-launch-1.0 from its start $peer" \
+         "  ratio MSG_PLAY/gst-launch $(ratio "$play" "$peer")   load+play/gst-launch $(ratio "$both" "$peer")"
+done
+
+echo "CPU seconds per minute of MP3 playback ($seconds s file, scaled):"
+cpu_of() { /usr/bin/time -f %U+%S "$@" 2>&1 >/dev/null | tail -1 | bc; }
+ours=$(run cpu "$work/music.mp3")
+sonelle=$(run cpusonelle "$work/music.mp3")
+gst=$(cpu_of gst-launch-1.0 -q playbin "uri=file://$work/music.mp3" audio-sink=pulsesink video-sink=fakesink)
+awk -v o="$ours" -v g="$gst" -v s="$sonelle" -v k="$(awk -v s="$seconds" 'BEGIN {print 60 / s}')" 'BEGIN {
+    printf "  audio player %.2f   gst-launch-1.0 %.2f   libSonelle player %.2f   ratio player/gst-launch %.2f   player/libSonelle %.2f\n",
+           o*k, g*k, s*k, o/g, o/s }'

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The audio player's concurrency test in a ThreadSanitizer build of its libraries: loads on
+# the main thread while two Java threads command and query one player. Any report fails it.
+# usage: tsan-audio-player.sh <source-dir> <tsan-build-dir> <java>
+set -euo pipefail
+src=$1 build=$2 java=$3
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRAX_SANITIZE=thread >/dev/null
+fi
+cmake --build "$build" --parallel 4 --target Cinelet desktop mainthread_probe_test globalrefs_test \
+    tests_jar -- --no-print-directory >"$build/tsan-build.log" 2>&1 || {
+    cat "$build/tsan-build.log"
+    exit 1
+}
+runtime=$(gcc -print-file-name=libtsan.so)
+log=$build/tsan-run.log
+status=0
+TSAN_OPTIONS="suppressions=$src/tests/tsan.supp report_signal_unsafe=0 halt_on_error=0" \
+LD_PRELOAD=$runtime "$java" -Xcheck:jni -Djava.library.path="$build/lib:$build/testlib" \
+    -jar /usr/share/java/junit-platform-console-standalone.jar \
+    --class-path "$build/java/host.jar:$build/java/tests.jar" --disable-banner --disable-ansi-colors \
+    --details=tree --fail-if-no-tests \
+    --select-method 'nativetest.AudioPlayerCyclesTest#loadingOnTheMainThreadWhileTwoThreadsCommandAndQueryNeverCrashes' \
+    >"$log" 2>&1 || status=$?
+grep -v '^20..-..-.. ' "$log" | tail -40
+if grep -q 'WARNING: ThreadSanitizer' "$log"; then
+    echo "FAILED: ThreadSanitizer reports (full log: $log)"
+    exit 1
+fi
+if grep -q -E 'WARNING in native method|FATAL ERROR in native method' "$log"; then
+    echo "FAILED: the JVM reported JNI misuse"
+    exit 1
+fi
+exit "$status"
