@@ -31,7 +31,7 @@ class CineletCyclesTest {
             census();  // its own one-time setup: the JVM's process reaper thread
             Map<String, Integer> before = census();
             for (int i = 0; i < CYCLES; i++) cycle(frame, video);
-            boolean settled = VideoWindow.eventually(() -> !exceeds(census(), before), 10000);
+            boolean settled = VideoWindow.eventually(() -> !grew(census(), before), 10000);
             assertTrue(settled, "before " + before + ", after " + census() + "; files: " + fileKinds());
         } finally {
             VideoWindow.onEdt(frame::dispose);
@@ -53,8 +53,12 @@ class CineletCyclesTest {
         VideoWindow.onEdt(() -> frame.remove(view));
     }
 
-    private static boolean exceeds(Map<String, Integer> now, Map<String, Integer> before) {
-        return now.entrySet().stream().anyMatch(e -> e.getValue() > before.get(e.getKey()));
+    // AWT makes a global reference or a thread of its own now and then (focus, events); a
+    // leak of the views would show as a hundred.
+    private static final int ONE_TIME_SLACK = 2;
+
+    private static boolean grew(Map<String, Integer> now, Map<String, Integer> before) {
+        return now.entrySet().stream().anyMatch(e -> e.getValue() > before.get(e.getKey()) + ONE_TIME_SLACK);
     }
 
     /** What a leak would leave: references, threads of the process (GStreamer's among them), X windows, files. */

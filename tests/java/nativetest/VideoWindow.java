@@ -47,6 +47,7 @@ final class VideoWindow implements AutoCloseable {
             frame.setLocation(x, y);
             frame.setVisible(true);
         });
+        if (!eventually(() -> view.counterpart() != 0, 5000)) throw new AssertionError("no native view");
     }
 
     // The Canvas with a white margin of the Frame's own around it.
