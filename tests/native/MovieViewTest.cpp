@@ -237,4 +237,3 @@ TEST_F(MovieViewTest, AMovieLoadedOutsideAnyWindowOpensNoWindowOfItsOwn) {
     Window window(view, 320, 240);
     EXPECT_TRUE(shows(Window::kX + 160, Window::kY + 120, kRed));
 }
-
