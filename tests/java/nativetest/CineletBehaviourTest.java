@@ -132,4 +132,25 @@ class CineletBehaviourTest {
             assertEquals(1, first.size());
         }
     }
+
+    @Test
+    void aViewReleasedInsideItsEndCallbackGoesQuietly() {
+        Cinelet view = new Cinelet();
+        List<Long> handles = new CopyOnWriteArrayList<>();
+        view.addListener((m, t) -> {
+            view.release();
+            handles.add(view.counterpart());
+        });
+        try (VideoWindow w = new VideoWindow(view, 40, 40, 320, 240)) {
+            w.send(MSG_LOAD_FILE, TestVideos.path("colours.mp4"));
+            w.send(MSG_PLAY, null);
+            assertTrue(eventually(() -> !handles.isEmpty(), 8000), "the end of the movie");
+            assertEquals(List.of(0L), handles);
+            assertEquals(0, w.query(MSG_GET_STATE));
+        }
+        try (VideoWindow w = window()) {  // the process goes on as before
+            w.send(MSG_LOAD_FILE, TestVideos.path("colours.webm"));
+            assertTrue(w.shows(X, Y, RED));
+        }
+    }
 }
