@@ -2,6 +2,7 @@
 #include "Cinelet.h"
 
 #include "JNIHelpers.h"
+#include "QTKitCommands.h"
 #include "SecondsFromTime.h"
 #include "foundation/URL.h"
 #include "log/SystemLog.h"
@@ -14,25 +15,6 @@ using platform::ui::NotificationCenter;
 jmethodID compCallbackMessageMethod = nullptr;
 
 namespace {
-
-enum Message : unsigned {
-    MSG_LOAD_FILE = 0,
-    MSG_LOAD_URL = 1,
-    MSG_LOAD_DATA = 2,
-    MSG_PLAY = 3,
-    MSG_PAUSE = 4,
-    MSG_CLOSE = 5,
-    MSG_GET_DURATION = 6,
-    MSG_GET_POSITION = 7,
-    MSG_SET_POSITION = 8,
-    MSG_GET_VOLUME = 9,
-    MSG_SET_VOLUME = 10,
-    MSG_GET_STATE = 11,
-    MSG_SET_FULL_SCREEN = 12,
-    MSG_SET_PRESERVE_ASPECT_RATIO = 13,
-    MSG_SET_CONTROLLER_VISIBLE = 14,
-    MSG_SET_CONTEXT_MENU = 15,
-};
 
 constexpr long kPlayableLoadState = 10000;
 
@@ -75,12 +57,12 @@ Cinelet::~Cinelet() {
 }
 
 void Cinelet::awtMessage(int message, jobject content, JNIEnv* env) {
-    if (static_cast<unsigned>(message) > MSG_SET_CONTEXT_MENU) {
+    if (static_cast<unsigned>(message) > static_cast<unsigned>(MSG_LAST)) {
         NSLog("Unknown AWT message: %d", message);
         return;
     }
     auto text = [&] { return static_cast<jstring>(content); };
-    switch (static_cast<Message>(message)) {
+    switch (static_cast<QTKitCommand>(message)) {
         case MSG_LOAD_FILE:
             loadMovieFromFile(getAsNativeString(env, text()));
             break;
@@ -195,28 +177,28 @@ void Cinelet::updateStatus(const platform::ui::Notification& notification) {
     }
 }
 
-bool Cinelet::loadMovieFromFile(const platform::String& path) {
+void Cinelet::beginLoad() {
     canplay = false;
     playreq = false;
     pause();
+}
+
+bool Cinelet::loadMovieFromFile(const platform::String& path) {
+    beginLoad();
     std::optional<MovieError> error;
     auto loaded = Movie::movieWithFile(path, &error, videoOutput());
     return loadMovie(std::move(loaded), error);
 }
 
 bool Cinelet::loadMovieFromURL(const platform::String& text) {
-    canplay = false;
-    playreq = false;
-    pause();
+    beginLoad();
     std::optional<MovieError> error;
     auto loaded = Movie::movieWithURL(platform::URL::URLWithString(text), &error, videoOutput());
     return loadMovie(std::move(loaded), error);
 }
 
 bool Cinelet::loadMovieFromData(const std::optional<platform::Data>& data) {
-    canplay = false;
-    playreq = false;
-    pause();
+    beginLoad();
     std::optional<MovieError> error;
     std::shared_ptr<const platform::Data> bytes;
     if (data) bytes = std::make_shared<const platform::Data>(*data);
@@ -257,6 +239,7 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_sendMess
     JNIEnv* env, jobject, jlong handle, jint message, jobject content) {
     auto* component =
         reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
+    if (!component) return 0;  // no view: nothing to ask
     return static_cast<Cinelet*>(component)->sendMessage(message, content, env);
 }
 

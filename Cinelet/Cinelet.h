@@ -45,6 +45,7 @@ private:
 
     void play();
     void setFullScreen(bool enter);
+    void beginLoad();  // clears both flags and pauses the movie being replaced
 
     jobject jref;
     std::atomic<bool> enableContextMenu{true};

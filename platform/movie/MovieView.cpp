@@ -75,6 +75,16 @@ void MovieView::pause() {
     });
 }
 
+void MovieView::playOrPause() {
+    auto current = movie();
+    if (!current) return;
+    if (current->rate() != 0.0f) {
+        pause();
+    } else {
+        current->play();
+    }
+}
+
 void MovieView::setControllerVisible(bool visible) {
     controllerVisible_ = visible;
     onMainThread([this, visible] {

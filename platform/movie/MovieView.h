@@ -55,6 +55,8 @@ public:
 
     // Stops playback, keeping the position.
     void pause();
+    // What the play button does: pauses a playing movie, plays one that is not.
+    void playOrPause();
 
     void setControllerVisible(bool visible);
     bool isControllerVisible() const { return controllerVisible_; }

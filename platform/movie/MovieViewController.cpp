@@ -108,13 +108,7 @@ void ControllerBar::refresh() {
 
 void ControllerBar::onPlayClicked(GtkButton*, gpointer self) {
     auto& bar = *static_cast<ControllerBar*>(self);
-    auto movie = bar.view_.movie();
-    if (!movie) return;
-    if (movie->rate() != 0.0f) {
-        bar.view_.pause();
-    } else {
-        movie->play();
-    }
+    bar.view_.playOrPause();
     bar.refresh();
 }
 

@@ -59,14 +59,7 @@ GtkWidget* ContextMenu::menu() {
 }
 
 void ContextMenu::onPlay(GtkMenuItem*, gpointer self) {
-    auto& menu = *static_cast<ContextMenu*>(self);
-    auto movie = menu.view_.movie();
-    if (!movie) return;
-    if (movie->rate() != 0.0f) {
-        menu.view_.pause();
-    } else {
-        movie->play();
-    }
+    static_cast<ContextMenu*>(self)->view_.playOrPause();
 }
 
 void ContextMenu::onFullScreen(GtkMenuItem*, gpointer self) {

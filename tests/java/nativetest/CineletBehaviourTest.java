@@ -1,6 +1,7 @@
 package nativetest;
 
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
+import static nativetest.Screen.eventually;
 import static nativetest.VideoWindow.*;
 import static org.junit.jupiter.api.Assertions.*;
 
@@ -24,14 +25,6 @@ class CineletBehaviourTest {
         return eventually(() -> w.query(query) == expected, 5000);
     }
 
-    private static void sleep(long millis) {
-        try {
-            Thread.sleep(millis);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-        }
-    }
-
     @Test
     void queriesAnswerWholeSecondsPercentAndStates() {
         try (VideoWindow w = window()) {
@@ -46,7 +39,7 @@ class CineletBehaviourTest {
             assertEquals(2, w.query(MSG_GET_STATE));
             w.send(MSG_SET_POSITION, "12.5");
             assertTrue(answers(w, MSG_GET_POSITION, 12), () -> "position " + w.query(MSG_GET_POSITION));
-            sleep(300);
+            Screen.sleep(300);
             assertEquals(12, w.query(MSG_GET_POSITION), "paused: the position stays");
 
             String[][] volumes = {{"50", "50"}, {"150", "150"}, {"-20", "-20"}, {"75.5", "75"},
@@ -67,7 +60,7 @@ class CineletBehaviourTest {
             assertEquals(-1, w.query(MSG_GET_DURATION));
             assertTrue(w.shows(X, Y, BLACK), "closed: the view is empty");
             w.send(MSG_PLAY, null);  // no movie: nothing to see
-            sleep(300);
+            Screen.sleep(300);
             assertEquals(0, w.query(MSG_GET_STATE));
             assertTrue(w.shows(X, Y, BLACK));
         }
@@ -81,7 +74,7 @@ class CineletBehaviourTest {
             try (MediaServer server = new MediaServer(videos); VideoWindow w = window()) {
                 w.send(MSG_LOAD_URL, server.url("held/colours.mp4"));
                 w.send(MSG_PLAY, null);
-                sleep(500);
+                Screen.sleep(500);
                 assertEquals(0, w.query(MSG_GET_POSITION), ending + ": nothing plays while loading");
                 assertTrue(near(w.pixel(X, Y), BLACK), ending + ": nothing shown while loading");
                 if (ending.equals("pause")) w.send(MSG_PAUSE, null);
@@ -95,7 +88,7 @@ class CineletBehaviourTest {
                     assertEquals(1, w.query(MSG_GET_STATE));
                 } else {
                     assertTrue(w.shows(X, Y, RED), ending + ": the first frame shows");
-                    sleep(1500);
+                    Screen.sleep(1500);
                     assertTrue(near(w.pixel(X, Y), RED), () -> ending + ": still the first frame: " + w.pixel(X, Y));
                     assertEquals(2, w.query(MSG_GET_STATE), ending);
                     assertEquals(0, w.query(MSG_GET_POSITION), ending);
@@ -119,7 +112,7 @@ class CineletBehaviourTest {
             assertTrue(answers(wb, MSG_GET_DURATION, 3));
             wa.send(MSG_PLAY, null);
             assertTrue(eventually(() -> !first.isEmpty(), 8000), "the end of the first movie");
-            sleep(1000);
+            Screen.sleep(1000);
             assertEquals(1, first.size(), first::toString);
             assertTrue(first.get(0).startsWith("0:null:"), first::toString);
             assertEquals(List.of(), second);
@@ -127,7 +120,7 @@ class CineletBehaviourTest {
 
             wb.send(MSG_PLAY, null);
             assertTrue(eventually(() -> !second.isEmpty(), 8000), "the end of the second movie");
-            sleep(500);
+            Screen.sleep(500);
             assertEquals(List.of("0:null"), second);
             assertEquals(1, first.size());
         }

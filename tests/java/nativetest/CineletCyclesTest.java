@@ -19,7 +19,7 @@ class CineletCyclesTest {
     @Test
     void aHundredViewsReleasedWhilePlayingLeaveNoWindowPipelineThreadOrReference() {
         Frame frame = new Frame("cycles");
-        VideoWindow.onEdt(() -> {
+        Screen.onEdt(() -> {
             frame.setUndecorated(true);
             frame.setLayout(null);
             frame.setBounds(40, 40, 360, 280);
@@ -31,26 +31,26 @@ class CineletCyclesTest {
             census();  // its own one-time setup: the JVM's process reaper thread
             Map<String, Integer> before = census();
             for (int i = 0; i < CYCLES; i++) cycle(frame, video);
-            boolean settled = VideoWindow.eventually(() -> !grew(census(), before), 10000);
+            boolean settled = Screen.eventually(() -> !grew(census(), before), 10000);
             assertTrue(settled, "before " + before + ", after " + census() + "; files: " + fileKinds());
         } finally {
-            VideoWindow.onEdt(frame::dispose);
+            Screen.onEdt(frame::dispose);
         }
     }
 
     private static void cycle(Frame frame, String video) {
         Cinelet view = new Cinelet();
-        VideoWindow.onEdt(() -> {
+        Screen.onEdt(() -> {
             frame.add(view);
             view.setBounds(20, 20, 320, 240);
             frame.validate();
         });
         view.sendMessage(MSG_LOAD_FILE, video);
         view.sendMessage(MSG_PLAY, null);
-        assertTrue(VideoWindow.eventually(() -> view.query(MSG_GET_STATE) == 1, 5000), "playing");
+        assertTrue(Screen.eventually(() -> view.query(MSG_GET_STATE) == 1, 5000), "playing");
         view.release();
         assertEquals(0, view.query(MSG_GET_STATE), "released: no counterpart");
-        VideoWindow.onEdt(() -> frame.remove(view));
+        Screen.onEdt(() -> frame.remove(view));
     }
 
     // AWT makes a global reference or a thread of its own now and then (focus, events); a

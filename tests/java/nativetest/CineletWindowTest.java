@@ -1,6 +1,7 @@
 package nativetest;
 
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
+import static nativetest.Screen.eventually;
 import static nativetest.VideoWindow.*;
 import static org.junit.jupiter.api.Assertions.*;
 
@@ -114,19 +115,19 @@ class CineletWindowTest {
             Dimension screen = java.awt.Toolkit.getDefaultToolkit().getScreenSize();
             int[][] corners = {{2, 2}, {screen.width - 3, 2}, {2, screen.height - 3},
                                {screen.width - 3, screen.height - 3}};
-            assertFalse(near(w.screenPixel(corners[3][0], corners[3][1]), RED));
+            assertFalse(near(screenPixel(corners[3][0], corners[3][1]), RED));
             for (String leave : new String[] {"Escape", "True", "false"}) {
                 w.send(MSG_SET_FULL_SCREEN, "true");
                 for (int[] c : corners) {
-                    assertTrue(eventually(() -> near(w.screenPixel(c[0], c[1]), RED), 5000),
-                               () -> "corner " + c[0] + "," + c[1] + ": " + w.screenPixel(c[0], c[1]));
+                    assertTrue(eventually(() -> near(screenPixel(c[0], c[1]), RED), 5000),
+                               () -> "corner " + c[0] + "," + c[1] + ": " + screenPixel(c[0], c[1]));
                 }
                 if (leave.equals("Escape")) {
                     Xdo.key("Escape");
                 } else {
                     w.send(MSG_SET_FULL_SCREEN, leave);
                 }
-                assertTrue(eventually(() -> !near(w.screenPixel(corners[3][0], corners[3][1]), RED), 5000),
+                assertTrue(eventually(() -> !near(screenPixel(corners[3][0], corners[3][1]), RED), 5000),
                            () -> leave + " left full screen");
                 assertTrue(w.shows(100, 75, RED), () -> "back in the Canvas after " + leave);
             }
@@ -151,7 +152,7 @@ class CineletWindowTest {
             String[] contents = {"true", "false", "TRUE", "true"};
             for (String content : contents) {
                 w.send(MSG_SET_CONTEXT_MENU, content);
-                pause(150);  // delivered on the main thread before the click arrives
+                Screen.sleep(150);  // delivered on the main thread before the click arrives
                 Xdo.click(o.x + 100, o.y + 80, 3);
                 boolean menu = content.equals("true");
                 boolean seen = eventually(() -> !near(w.pixel(140, 95), RED), 1500);
@@ -172,14 +173,6 @@ class CineletWindowTest {
             assertTrue(w.shows(200, 150, BLACK), () -> "after the failed load: " + w.pixel(200, 150));
             assertEquals(0, w.query(MSG_GET_STATE));
             assertEquals(-1, w.query(MSG_GET_DURATION));
-        }
-    }
-
-    static void pause(long millis) {
-        try {
-            Thread.sleep(millis);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
         }
     }
 

@@ -1,15 +1,10 @@
 package nativetest;
 
 import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
-import java.awt.AWTException;
 import java.awt.Color;
-import java.awt.Dimension;
-import java.awt.EventQueue;
 import java.awt.Frame;
 import java.awt.Point;
-import java.awt.Robot;
-import java.lang.reflect.InvocationTargetException;
-import java.util.function.BooleanSupplier;
+import java.awt.Rectangle;
 
 /**
  * A real AWT Frame without decorations at a fixed place on the private X server, holding
@@ -25,7 +20,6 @@ final class VideoWindow implements AutoCloseable {
 
     final Frame frame = new Frame("video test");
     final Cinelet view;
-    private final Robot robot;
 
     VideoWindow(int width, int height) {
         this(new Cinelet(), 60, 40, width, height);
@@ -33,12 +27,7 @@ final class VideoWindow implements AutoCloseable {
 
     VideoWindow(Cinelet view, int x, int y, int width, int height) {
         this.view = view;
-        try {
-            robot = new Robot();
-        } catch (AWTException e) {
-            throw new AssertionError(e);
-        }
-        onEdt(() -> {
+        Screen.onEdt(() -> {
             frame.setUndecorated(true);
             frame.setBackground(Color.WHITE);
             frame.setLayout(null);
@@ -47,7 +36,9 @@ final class VideoWindow implements AutoCloseable {
             frame.setLocation(x, y);
             frame.setVisible(true);
         });
-        if (!eventually(() -> view.counterpart() != 0, 5000)) throw new AssertionError("no native view");
+        if (!Screen.eventually(() -> view.counterpart() != 0, 5000)) {
+            throw new AssertionError("no native view");
+        }
     }
 
     // The Canvas with a white margin of the Frame's own around it.
@@ -59,17 +50,6 @@ final class VideoWindow implements AutoCloseable {
 
     static final int MARGIN = 20;
 
-    static void onEdt(Runnable work) {
-        try {
-            EventQueue.invokeAndWait(work);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-            throw new AssertionError(e);
-        } catch (InvocationTargetException e) {
-            throw new AssertionError(e.getCause());
-        }
-    }
-
     void send(int message, Object content) {
         view.sendMessage(message, content);
     }
@@ -79,30 +59,22 @@ final class VideoWindow implements AutoCloseable {
     }
 
     Point origin() {
-        Point[] at = new Point[1];
-        onEdt(() -> at[0] = view.getLocationOnScreen());
-        return at[0];
-    }
-
-    Dimension size() {
-        Dimension[] size = new Dimension[1];
-        onEdt(() -> size[0] = view.getSize());
-        return size[0];
+        return Screen.onEdt(() -> view.getLocationOnScreen());
     }
 
     void resize(int width, int height) {
-        onEdt(() -> place(width, height));
+        Screen.onEdt(() -> place(width, height));
     }
 
     /** The screen's pixel at this point of the Canvas. */
     Color pixel(int x, int y) {
         Point o = origin();
-        return robot.getPixelColor(o.x + x, o.y + y);
+        return screenPixel(o.x + x, o.y + y);
     }
 
     /** The screen's pixel at this point of the screen. */
-    Color screenPixel(int x, int y) {
-        return robot.getPixelColor(x, y);
+    static Color screenPixel(int x, int y) {
+        return new Color(Screen.capture(new Rectangle(x, y, 1, 1)).getRGB(0, 0));
     }
 
     static boolean near(Color a, Color b) {
@@ -115,26 +87,12 @@ final class VideoWindow implements AutoCloseable {
     }
 
     boolean shows(int x, int y, Color colour, long millis) {
-        return eventually(() -> near(pixel(x, y), colour), millis);
-    }
-
-    static boolean eventually(BooleanSupplier done, long millis) {
-        long end = System.nanoTime() + millis * 1_000_000;
-        while (!done.getAsBoolean()) {
-            if (System.nanoTime() > end) return false;
-            try {
-                Thread.sleep(10);
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-                return false;
-            }
-        }
-        return true;
+        return Screen.eventually(() -> near(pixel(x, y), colour), millis);
     }
 
     @Override
     public void close() {
         view.release();
-        onEdt(frame::dispose);
+        Screen.onEdt(frame::dispose);
     }
 }
