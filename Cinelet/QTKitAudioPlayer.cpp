@@ -27,11 +27,14 @@ MovieError noMainThread() {
 QTKitAudioPlayer* QTKitAudioPlayer::initForJNI(JNIEnv* env, jobject caller) {
     auto player = std::make_shared<QTKitAudioPlayer>(env, caller);
     std::weak_ptr<QTKitAudioPlayer> weak = player;
-    platform::ui::NotificationCenter::defaultCenter().addObserver(
-        player.get(), platform::movie::QTMovieDidEndNotification, nullptr,
-        [weak](const platform::ui::Notification& notification) {
-            if (auto self = weak.lock()) self->updateStatus(notification);
-        });
+    auto handler = [weak](const platform::ui::Notification& notification) {
+        if (auto self = weak.lock()) self->updateStatus(notification);
+    };
+    auto& center = platform::ui::NotificationCenter::defaultCenter();
+    center.addObserver(player.get(), platform::movie::QTMovieDidEndNotification, nullptr, handler);
+    // A URL movie fails after its constructor has returned: the player must learn of it.
+    center.addObserver(player.get(), platform::movie::QTMovieLoadStateDidChangeNotification,
+                       nullptr, handler);
     player->javaReference_ = player;
     return player.get();
 }
@@ -200,14 +203,24 @@ void QTKitAudioPlayer::loadMovieFromFile(const platform::String& path) {
 
 void QTKitAudioPlayer::loadMovieFromURL(const std::optional<platform::URL>& url) {
     dropMovie();
+    loadingUrl_ = url;
     std::optional<MovieError> error;
     std::shared_ptr<Movie> loaded = Movie::movieWithURL(url, &error);
+    urlMovie_ = loaded.get();
     movie.exchange(loaded);
     if (error) {
         NSLog("QTKitAudio URL loading error: %@ (from %@)", *error, url);
     } else {
         startIfRequested(loaded, false);
     }
+}
+
+// A URL load that failed once under way ends like one that failed at once: its line, and
+// no movie left.
+void QTKitAudioPlayer::failedWhileLoading(const std::shared_ptr<Movie>& current) {
+    if (current->loadState() >= 0 || current.get() != urlMovie_) return;
+    NSLog("QTKitAudio URL loading error: %@ (from %@)", current->loadError(), loadingUrl_);
+    movie.compareExchange(current, nullptr);
 }
 
 void QTKitAudioPlayer::loadMovieFromData(const DataReference& data) {
@@ -223,9 +236,13 @@ void QTKitAudioPlayer::loadMovieFromData(const DataReference& data) {
 }
 
 void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notification) {
-    if (notification.name != platform::movie::QTMovieDidEndNotification) return;
     std::shared_ptr<Movie> current = movie.load();
     if (!current || notification.sender != current.get()) return;
+    if (notification.name == platform::movie::QTMovieLoadStateDidChangeNotification) {
+        failedWhileLoading(current);
+        return;
+    }
+    if (notification.name != platform::movie::QTMovieDidEndNotification) return;
     sendMessageToJava(jref, audioCallbackMessageMethod, 0, std::nullopt);
     // The main thread stays attached and goes on to other observers' calls: an exception
     // the host's callback threw must not stay pending there.

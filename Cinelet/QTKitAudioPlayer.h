@@ -45,6 +45,7 @@ private:
     void dropMovie();
     void startIfRequested(const std::shared_ptr<platform::movie::Movie>& movie, bool logVolume);
     void updateStatus(const platform::ui::Notification& notification);
+    void failedWhileLoading(const std::shared_ptr<platform::movie::Movie>& current);
     // Queues a loader on the main thread; false when there is no main thread.
     template <typename Loader>
     bool onMainThread(Loader loader, bool waitUntilDone);
@@ -59,4 +60,8 @@ private:
     platform::movie::MovieSlot movie;
     std::atomic<bool> playreq{false};
     std::shared_ptr<QTKitAudioPlayer> javaReference_;  // this player, until release
+    // Main thread only: where the last URL load came from, and its movie (compared, never
+    // followed: the slot owns it).
+    std::optional<platform::URL> loadingUrl_;
+    const platform::movie::Movie* urlMovie_ = nullptr;
 };

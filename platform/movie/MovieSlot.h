@@ -24,6 +24,14 @@ public:
         return movie;
     }
 
+    // Replaces the movie only while it still is `expected`; true when it did.
+    bool compareExchange(const std::shared_ptr<Movie>& expected, std::shared_ptr<Movie> movie) {
+        std::lock_guard lock(mutex_);
+        if (movie_ != expected) return false;
+        movie_.swap(movie);
+        return true;
+    }
+
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<Movie> movie_;

@@ -65,7 +65,7 @@ class AudioPlayerLogTest {
     @Test
     void eachFailedLoadLogsItsLineAndLeavesNoMovie() {
         Run run = run(Map.of(), "failures");
-        for (int i = 0; i < 5; i++) {
+        for (int i = 0; i < 6; i++) {
             assertEquals("0 -1 -1", run.results().get("failure." + i), "state, duration, position after failure " + i);
         }
         run.logged(PREFIX + "QTKitAudio file loading error: Resource not found\\..*No such file.*missing\\.mp3.* \\(from "
@@ -73,6 +73,7 @@ class AudioPlayerLogTest {
         run.logged(PREFIX + "loadMovieFromFile\\(\\) - START, filename=\\[null\\]$");
         run.logged(PREFIX + "QTKitAudio file loading error: .+ \\(from \\[null\\]\\)$");
         run.logged(PREFIX + "QTKitAudio URL loading error: No valid URL was given \\(from \\(null\\)\\)$");
+        run.logged(PREFIX + "QTKitAudio URL loading error: .*Not Found.* \\(from http://127\\.0\\.0\\.1:\\d+/gone\\.mp3\\)$");
         run.logged(PREFIX + "QTKitAudio data loading error: This appears to be a text file .* \\(from <data reference \"unknown\", 5200 bytes>\\)$");
         run.logged(PREFIX + "Unable to get NIO buffer address$");
         run.logged(PREFIX + "QTKitAudio data loading error: No data to play.* \\(from <data reference \"audio\\.mp3\", 0 bytes>\\)$");

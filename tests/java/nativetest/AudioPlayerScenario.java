@@ -46,10 +46,12 @@ public final class AudioPlayerScenario {
     static void failures(AudioPlayerSession session, Path media) throws Exception {
         Path text = Files.writeString(media.resolveSibling("notes.txt"), "just some words, no audio\n".repeat(200));
         byte[] textBytes = Files.readAllBytes(text), mediaBytes = Files.readAllBytes(media);
+        MediaServer server = new MediaServer(media.getParent());
         Runnable[] loads = {
             () -> session.loadFile(media.resolveSibling("missing.mp3")),
             () -> session.send(MSG_LOAD_FILE, null),
             () -> session.loadUrl("ht tp://127.0.0.1/a b.mp3"),
+            () -> session.loadUrl(server.url("gone.mp3")),  // fails once the request is answered
             () -> loadBytes(session, 2, textBytes, true),
             () -> loadBytes(session, loadData(DATA_TYPE_MP3), mediaBytes, false),
         };
@@ -60,6 +62,7 @@ public final class AudioPlayerScenario {
             result("failure." + i, session.state() + " " + session.send(MSG_GET_DURATION) + " "
                                        + session.send(MSG_GET_POSITION));
         }
+        server.close();
     }
 
     static void loadBytes(AudioPlayerSession session, int message, byte[] bytes, boolean direct) {

@@ -100,6 +100,38 @@ class AudioPlayerSoundTest {
         }
     }
 
+    @ParameterizedTest(name = "{0} {1}")
+    @CsvSource({
+        "file, minute.wav,      59",
+        "url,  minute.mp3,      59",
+        "url,  live/minute.aac, -1",  // no length, and ADTS has no header that tells it
+    })
+    void durationsAreWholeSecondsAndMinusOneWhenNotKnown(String kind, String name, int seconds)
+        throws Exception {
+        if (!dir.resolve("minute.wav").toFile().exists()) {
+            tone("minute.wav", 300, 59.9, "-ar", "8000");
+            tone("minute.mp3", 300, 59.9, "-b:a", "64k");
+            tone("minute.aac", 300, 59.9, "-c:a", "aac", "-b:a", "64k", "-f", "adts");
+        }
+        try (AudioPlayerSession session = new AudioPlayerSession()) {
+            if (kind.equals("file")) {
+                session.loadFile(dir.resolve(name));
+            } else {
+                session.loadUrl(server.url(name));
+            }
+            session.awaitLoaded(5);
+            long deadline = System.nanoTime() + 3_000_000_000L;
+            int duration = session.send(MSG_GET_DURATION);
+            while (duration != seconds && System.nanoTime() < deadline) {
+                Thread.sleep(20);
+                duration = session.send(MSG_GET_DURATION);
+            }
+            Thread.sleep(seconds < 0 ? 500 : 0);  // an unknown length stays unknown
+            assertEquals(seconds, session.send(MSG_GET_DURATION));
+            assertEquals(2, session.state(), "loaded");
+        }
+    }
+
     @Test
     void volumeStatesAndSeekAreHeard() throws Exception {
         Path steps = Sound.steps(dir, "steps.wav");  // second k: 200 + 100 k Hz, amplitude 1/4
