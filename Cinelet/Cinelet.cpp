@@ -1,2 +1,252 @@
-// libCinelet: movie view, window-less audio player, audio CDs. Exports arrive later.
+// libCinelet's video view: the Java Cinelet's native counterpart and its four exports.
+#include "Cinelet.h"
+
 #include "JNIHelpers.h"
+#include "QTKitCommands.h"
+#include "SecondsFromTime.h"
+#include "foundation/URL.h"
+#include "log/SystemLog.h"
+#include "movie/MovieTime.h"
+
+using platform::movie::Movie;
+using platform::movie::MovieError;
+using platform::ui::NotificationCenter;
+
+jmethodID compCallbackMessageMethod = nullptr;
+
+namespace {
+
+constexpr long kPlayableLoadState = 10000;
+
+// In-memory movies carry no name; the bytes tell the format.
+const platform::String kDataName = u"unknown";
+
+// What an absent movie answers to the time queries: the value of a time that cannot be
+// expressed in seconds.
+constexpr jint kNoTime = -1;
+
+}  // namespace
+
+Cinelet* Cinelet::initForJNI(JNIEnv* env, jobject caller) {
+    return new Cinelet(env, caller);
+}
+
+void Cinelet::release(Cinelet* view) {
+    platform::ui::forgetComponent(view);
+    delete view;
+}
+
+Cinelet::Cinelet(JNIEnv* env, jobject caller) : jref(env->NewGlobalRef(caller)) {
+    auto& center = NotificationCenter::defaultCenter();
+    auto handler = [this](const platform::ui::Notification& n) { updateStatus(n); };
+    center.addObserver(this, platform::movie::QTMovieDidEndNotification, nullptr, handler);
+    center.addObserver(this, platform::movie::QTMovieLoadStateDidChangeNotification, nullptr,
+                       handler);
+    setControllerVisible(true);
+    setEditable(false);
+}
+
+Cinelet::~Cinelet() {
+    // No movie notification reaches this object once it starts going away. The movie
+    // stops before its video widget goes, and no widget calls back after that.
+    NotificationCenter::defaultCenter().removeObserver(this);
+    setMovie(nullptr);
+    destroyWidgets();
+    deleteGlobalRef(jref);
+    NSLog("Dealloc'ed video player!");
+}
+
+void Cinelet::awtMessage(int message, jobject content, JNIEnv* env) {
+    if (static_cast<unsigned>(message) > static_cast<unsigned>(MSG_LAST)) {
+        NSLog("Unknown AWT message: %d", message);
+        return;
+    }
+    auto text = [&] { return static_cast<jstring>(content); };
+    switch (static_cast<QTKitCommand>(message)) {
+        case MSG_LOAD_FILE:
+            loadMovieFromFile(getAsNativeString(env, text()));
+            break;
+        case MSG_LOAD_URL:
+            loadMovieFromURL(getAsNativeString(env, text()));
+            break;
+        case MSG_LOAD_DATA:
+            loadMovieFromData(getAsNativeBuffer(env, content));
+            break;
+        case MSG_PLAY:
+            play();
+            break;
+        case MSG_PAUSE:
+            playreq = false;
+            pause();
+            break;
+        case MSG_CLOSE:
+            setMovie(nullptr);
+            break;
+        case MSG_GET_DURATION:
+        case MSG_GET_POSITION:
+        case MSG_GET_VOLUME:
+        case MSG_GET_STATE:
+            break;
+        case MSG_SET_POSITION: {
+            NSLog("set position...");
+            double seconds = getJavaStringAsFloat(env, text());
+            if (auto current = movie()) {
+                current->setCurrentTime(platform::movie::QTMakeTimeWithTimeInterval(seconds));
+            }
+            break;
+        }
+        case MSG_SET_VOLUME:
+            if (auto current = movie())
+                current->setVolume(getJavaStringAsFloat(env, text()) / 100.0f);
+            break;
+        case MSG_SET_FULL_SCREEN:
+            setFullScreen(getJavaStringAsBoolean(env, text()));
+            break;
+        case MSG_SET_PRESERVE_ASPECT_RATIO:
+            setPreservesAspectRatio(getJavaStringAsBoolean(env, text()));
+            break;
+        case MSG_SET_CONTROLLER_VISIBLE:
+            setControllerVisible(getJavaStringAsBoolean(env, text()));
+            break;
+        case MSG_SET_CONTEXT_MENU:
+            enableContextMenu = getJavaStringAsBoolean(env, text());
+            break;
+    }
+}
+
+jint Cinelet::sendMessage(int message, jobject, JNIEnv*) {
+    auto current = movie();  // kept alive for this query whatever the main thread does
+    switch (message) {
+        case MSG_GET_DURATION:
+            return current ? secondsFromTime(current->duration()) : kNoTime;
+        case MSG_GET_POSITION:
+            return current ? secondsFromTime(current->currentTime()) : kNoTime;
+        case MSG_GET_VOLUME:
+            return current ? static_cast<jint>(current->volume() * 100.0f) : 0;
+        case MSG_GET_STATE:
+            if (!current) return 0;
+            return current->rate() == 0.0f ? 2 : 1;
+        default:
+            NSLog("Unknown Cinelet message: %d", message);
+            return 0;
+    }
+}
+
+void Cinelet::play() {
+    auto current = movie();
+    if (current && canplay) {
+        current->play();
+    } else if (current) {
+        // Every movie of the service starts by itself once it has loaded enough.
+        current->autoplay();
+    } else {
+        playreq = true;
+    }
+}
+
+void Cinelet::setFullScreen(bool enter) {
+    if (enter) {
+        enterFullScreenMode();
+    } else if (isInFullScreenMode()) {
+        exitFullScreenMode();
+    }
+}
+
+bool Cinelet::keyDown(const platform::movie::KeyEvent& event) {
+    if (isInFullScreenMode() && event.keyCode == platform::movie::kKeyCodeEscape) {
+        exitFullScreenMode();
+    }
+    return true;  // every key stops here
+}
+
+_GtkWidget* Cinelet::menuForEvent(const platform::movie::MouseEvent& event) {
+    return enableContextMenu ? MovieView::menuForEvent(event) : nullptr;
+}
+
+void Cinelet::updateStatus(const platform::ui::Notification& notification) {
+    auto current = movie();
+    if (!current || notification.sender != current.get()) return;
+    if (notification.name == platform::movie::QTMovieDidEndNotification) {
+        sendMessageToJava(jref, compCallbackMessageMethod, 0, std::nullopt);
+        return;
+    }
+    if (notification.name == platform::movie::QTMovieLoadStateDidChangeNotification) {
+        if (current->loadState() < kPlayableLoadState) return;
+        canplay = true;
+        if (playreq.exchange(false)) current->play();
+    }
+}
+
+void Cinelet::beginLoad() {
+    canplay = false;
+    playreq = false;
+    pause();
+}
+
+bool Cinelet::loadMovieFromFile(const platform::String& path) {
+    beginLoad();
+    std::optional<MovieError> error;
+    auto loaded = Movie::movieWithFile(path, &error, videoOutput());
+    return loadMovie(std::move(loaded), error);
+}
+
+bool Cinelet::loadMovieFromURL(const platform::String& text) {
+    beginLoad();
+    std::optional<MovieError> error;
+    auto loaded = Movie::movieWithURL(platform::URL::URLWithString(text), &error, videoOutput());
+    return loadMovie(std::move(loaded), error);
+}
+
+bool Cinelet::loadMovieFromData(const std::optional<platform::Data>& data) {
+    beginLoad();
+    std::optional<MovieError> error;
+    std::shared_ptr<const platform::Data> bytes;
+    if (data) bytes = std::make_shared<const platform::Data>(*data);
+    auto loaded = Movie::movieWithData(bytes, kDataName, &error, videoOutput());
+    return loadMovie(std::move(loaded), error);
+}
+
+bool Cinelet::loadMovie(std::shared_ptr<Movie> loaded, const std::optional<MovieError>& error) {
+    bool present = loaded != nullptr;
+    setMovie(std::move(loaded));
+    if (error) {
+        NSLog("QuickTime loading error: %@", *error);
+        return false;
+    }
+    if (present) return true;
+    NSLog("Nothing to play: %@", nullptr);
+    return false;
+}
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_createNativeCounterpart(
+    JNIEnv* env, jobject self) {
+    Cinelet* view = Cinelet::initForJNI(env, self);
+    // The handle is the view's address as the bridge's interface (its first base).
+    auto* component = static_cast<platform::ui::AWTCocoaComponent*>(view);
+    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(component));
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_releaseNativeCounterpart(
+    JNIEnv*, jobject, jlong handle) {
+    auto* component =
+        reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
+    if (component) Cinelet::release(static_cast<Cinelet*>(component));
+}
+
+JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_sendMessage(
+    JNIEnv* env, jobject, jlong handle, jint message, jobject content) {
+    auto* component =
+        reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
+    if (!component) return 0;  // no view: nothing to ask
+    return static_cast<Cinelet*>(component)->sendMessage(message, content, env);
+}
+
+JNIEXPORT void JNICALL
+Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_initJavaMethods(JNIEnv* env, jclass type) {
+    compCallbackMessageMethod =
+        env->GetMethodID(type, "receiveCallbackMessage", "(ILjava/lang/String;)V");
+}
+
+}  // extern "C"

@@ -4,6 +4,7 @@
 
 #include "JNIHelpers.h"
 #include "JniScoped.h"
+#include "QTKitCommands.h"
 #include "SecondsFromTime.h"
 #include "log/SystemLog.h"
 #include "ui/MainThread.h"
@@ -16,22 +17,6 @@ using platform::movie::MovieError;
 namespace {
 
 jmethodID audioCallbackMessageMethod = nullptr;
-
-enum Message : int {
-    MSG_LOAD_FILE = 0,
-    MSG_LOAD_URL = 1,
-    MSG_LOAD_DATA = 2,
-    MSG_PLAY = 3,
-    MSG_PAUSE = 4,
-    MSG_CLOSE = 5,
-    MSG_GET_DURATION = 6,
-    MSG_GET_POSITION = 7,
-    MSG_SET_POSITION = 8,
-    MSG_GET_VOLUME = 9,
-    MSG_SET_VOLUME = 10,
-    MSG_GET_STATE = 11,
-    MSG_LAST = 15,
-};
 
 MovieError noMainThread() {
     return MovieError{"The main thread is not running", ""};

@@ -5,7 +5,7 @@
 set -euo pipefail
 src=$1 build=$2 java=$3
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRAX_SANITIZE=thread >/dev/null
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRAX_SANITIZER=thread >/dev/null
 fi
 cmake --build "$build" --parallel 4 --target Cinelet desktop mainthread_probe_test globalrefs_test \
     tests_jar -- --no-print-directory >"$build/tsan-build.log" 2>&1 || {
@@ -15,7 +15,7 @@ cmake --build "$build" --parallel 4 --target Cinelet desktop mainthread_probe_te
 runtime=$(gcc -print-file-name=libtsan.so)
 log=$build/tsan-run.log
 status=0
-TSAN_OPTIONS="suppressions=$src/tests/tsan.supp report_signal_unsafe=0 halt_on_error=0" \
+TSAN_OPTIONS="suppressions=$src/tests/sanitizers/tsan-jvm.supp report_signal_unsafe=0 halt_on_error=0" \
 LD_PRELOAD=$runtime "$java" -Xcheck:jni -Djava.library.path="$build/lib:$build/testlib" \
     -jar /usr/share/java/junit-platform-console-standalone.jar \
     --class-path "$build/java/host.jar:$build/java/tests.jar" --disable-banner --disable-ansi-colors \

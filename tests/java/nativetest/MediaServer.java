@@ -15,13 +15,15 @@ import java.util.regex.Pattern;
 
 /**
  * An HTTP server on 127.0.0.1 serving the files of one folder, with byte ranges (players
- * seek by range requests); "/live/NAME" sends NAME without a length, as a stream would.
+ * seek by range requests); "/live/NAME" sends NAME without a length, as a stream would;
+ * "/held/NAME" answers only once {@link #openHeld} was called, as a slow server would.
  */
 final class MediaServer implements AutoCloseable {
     private static final Pattern RANGE = Pattern.compile("bytes=(\\d+)-(\\d*)");
     private final HttpServer server;
     private final ExecutorService threads = Executors.newCachedThreadPool();
     private final Path root;
+    private final java.util.concurrent.CountDownLatch held = new java.util.concurrent.CountDownLatch(1);
 
     MediaServer(Path root) throws IOException {
         this.root = root;
@@ -38,6 +40,10 @@ final class MediaServer implements AutoCloseable {
     private void serve(HttpExchange exchange) throws IOException {
         try (exchange) {
             String path = exchange.getRequestURI().getPath();
+            if (path.startsWith("/held/")) {
+                awaitOpen();
+                path = path.substring(5);
+            }
             boolean live = path.startsWith("/live/");
             Path file = root.resolve(path.substring(live ? 6 : 1)).normalize();
             if (!file.startsWith(root) || !Files.isRegularFile(file)) {
@@ -81,8 +87,22 @@ final class MediaServer implements AutoCloseable {
         }
     }
 
+    /** Lets the held requests through, now and from now on. */
+    void openHeld() {
+        held.countDown();
+    }
+
+    private void awaitOpen() {
+        try {
+            held.await();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
     @Override
     public void close() {
+        openHeld();
         server.stop(0);
         threads.shutdownNow();
     }

@@ -14,14 +14,15 @@ public final class DemoHost {
     /** The subcommands built so far; each job adds its own. */
     static final List<DemoCommand> COMMANDS = List.of(new DecodeCommand(), new PlayCommand(),
         new ImportCommand(), new BurnersCommand(), new BurnCommand(),
-        new CdsCommand(), new EjectCommand(), new QtPlayCommand(), new BrowseCommand());
+        new CdsCommand(), new EjectCommand(), new QtPlayCommand(), new VideoCommand(),
+        new BrowseCommand());
 
     /** What each library offers, by job; "not built yet" until its exports exist. */
     static final String[][] CAPABILITIES = {
         {"Sonelle", "play audio from host bytes; decode to 16-bit PCM", "playback and decoding built"},
         {"Ripwell", "encode ripped CD tracks to AIFF / ADTS AAC / MPEG-4 AAC", "built: ./dev run import"},
         {"Discwright", "list burners, burn audio CDs", "built: burners, burn"},
-        {"Cinelet", "video in AWT windows, window-less audio, audio CDs", "audio CDs built: cds, eject; window-less audio: qtplay"},
+        {"Cinelet", "video in AWT windows, window-less audio, audio CDs", "built: video, qtplay, cds, eject"},
         {"Pagelet", "web pages in AWT windows", "built: ./dev run browse URL"},
     };
 
