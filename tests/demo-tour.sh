@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./dev run's tour, headless and without a sound server: it exits 0 and every step shows
+# ./dev run's tour, on a private X server and without a sound server: it exits 0 and every step shows
 # its result. usage: demo-tour.sh <source-dir> <build-dir> <output-dir>
 set -uo pipefail
 source=$1 build=$2 out=$3
@@ -19,9 +19,15 @@ expect "^import finished"
 expect "^Done\.$"
 expect "aac/sample.aac +[0-9]+ bytes  aac "
 expect "disc.bin +352800 bytes  raw CD audio, 150 blocks"
+expect "end of audio"
+expect "Screenshot of the view saved to .*video\.png"
+expect "^allow +http://127\.0\.0\.1:[0-9]+/index\.html"
+expect "^message 0 http://127\.0\.0\.1:[0-9]+/index\.html"
+expect "video\.png +[0-9]+ bytes  screenshot, [0-9]+x[0-9]+"
+expect "page\.png +[0-9]+ bytes  screenshot, [0-9]+x[0-9]+"
 expect "libPagelet.so +loaded from"
 # The test runs every JVM of the tour with -Xcheck:jni (JAVA_TOOL_OPTIONS).
-if grep -q -E 'WARNING in native method|FATAL ERROR in native method' <<<"$log$(cat "$out"/*.log)"; then
+if grep -q -E 'WARNING in native method|FATAL ERROR in native method|handler modified' <<<"$log$(cat "$out"/*.log)"; then
     echo "FAILED: the JVM reported JNI misuse"
     exit 1
 fi

@@ -112,8 +112,9 @@ class HostileBurnTest {
     @ParameterizedTest(name = "{0}")
     @CsvSource(delimiter = '|', value = {
         "NONE                    | result 0, outcomes [0]",
-        // No count is no tracks: the recorder refuses an empty layout.
-        "COUNT_THROWS            | result 0, outcomes [5]",
+        // A throwing count fails the layout; a negative one is no tracks, which the recorder
+        // refuses.
+        "COUNT_THROWS            | result -1, outcomes [4]",
         "COUNT_NEGATIVE          | result 0, outcomes [5]",
         "COUNT_TOO_LARGE         | result -1, outcomes [4]",
         "OPEN_THROWS             | result -1, outcomes [4]",
