@@ -347,24 +347,30 @@ bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     if (!file.seekable || !file.reader) return false;
     Demuxer& d = *file.reader;
     const PacketInfo& target = file.packets[static_cast<size_t>(start)];
+    // Packets indexed from a header carry no position; their time stamps are exact.
+    bool byPosition = target.position >= 0;
     AVFormatContext* format = d.format.get();
-    int result = (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
-                     ? -1
-                     : av_seek_frame(format, -1, target.position, AVSEEK_FLAG_BYTE);
+    int result =
+        !byPosition || (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
+            ? -1
+            : av_seek_frame(format, -1, target.position, AVSEEK_FLAG_BYTE);
     if (result < 0 && target.dts != AV_NOPTS_VALUE)
         result =
             av_seek_frame(format, d.stream, target.dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     file.held = false;
     file.nextPacket = -1;  // unknown until we land
     if (result < 0) return false;
-    for (int tries = 0; tries < 64; ++tries) {
+    // A seek table may land a few seconds early: that many packets are read, not decoded.
+    int limit = byPosition ? 64 : 4096;
+    for (int tries = 0; tries < limit; ++tries) {
         if (nextPacket(file) != noErr) return false;
-        if (file.packet->pos == target.position) {
+        const AVPacket& at = *file.packet;
+        if (byPosition ? at.pos == target.position : at.dts == target.dts) {
             file.held = true;
             file.nextPacket = start;
             return true;
         }
-        if (file.packet->pos > target.position) return false;
+        if (byPosition ? at.pos > target.position : at.dts > target.dts) return false;
     }
     return false;
 }
@@ -535,6 +541,36 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     return true;
 }
 
+// The packets of a FLAC stream of one block size from its STREAMINFO, without reading
+// them: the count from the total of samples, each packet's time stamp from its number (the
+// frame headers number them so), and the largest frame the encoder noted. False when the
+// header leaves any of them open; the packets are then counted one by one.
+bool indexFromStreamInfo(OpaqueAudioFileID& file, Demuxer& d) {
+    AVStream* stream = d.format->streams[d.stream];
+    const AVCodecParameters& p = *stream->codecpar;
+    if (p.codec_id != AV_CODEC_ID_FLAC || std::strcmp(file.inputFormat->name, "flac") != 0 ||
+        p.extradata_size < 34 || stream->time_base.num != 1 ||
+        stream->time_base.den != p.sample_rate)
+        return false;
+    const std::uint8_t* info = p.extradata;
+    UInt32 minBlock = AV_RB16(info), maxBlock = AV_RB16(info + 2);
+    UInt32 maxFrame = AV_RB24(info + 7);
+    SInt64 samples = static_cast<SInt64>(AV_RB64(info + 10) & ((1ULL << 36) - 1));
+    if (minBlock != maxBlock || minBlock < 16 || maxFrame == 0 || samples <= 0) return false;
+    SInt64 count = (samples + minBlock - 1) / minBlock;
+    file.packets.reserve(static_cast<size_t>(count));
+    for (SInt64 i = 0; i < count; ++i) {
+        SInt64 first = i * minBlock;
+        auto frames = static_cast<UInt32>(std::min<SInt64>(minBlock, samples - first));
+        file.packets.push_back({0, frames, -1, first});
+    }
+    file.packetCount = count;
+    file.maxPacketSize = maxFrame;
+    noteFrames(file, ffmpeg::cookieOf(p));
+    file.seekable = true;  // by time stamp
+    return true;
+}
+
 OSStatus open(OpaqueAudioFileID& file) {
     auto indexer = std::make_unique<Demuxer>();
     if (OSStatus status = openDemuxer(file, *indexer)) return status;
@@ -550,6 +586,10 @@ OSStatus open(OpaqueAudioFileID& file) {
         // Counted from the first frame again, on a demuxer of its own.
         indexer = std::make_unique<Demuxer>();
         if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    }
+    if (indexFromStreamInfo(file, *indexer)) {
+        file.cookie = ffmpeg::serialize(cookie);
+        return moveReaderTo(file, 0);
     }
     bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
     if (!mpeg4 || !indexFromSampleTable(file, *indexer, cookie)) {

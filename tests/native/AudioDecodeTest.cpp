@@ -432,7 +432,8 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
     };
     for (const Case& c : {Case{"lie160.mp3", "-c:a libmp3lame -b:a 160k", "lie320.mp3",
                                "-c:a libmp3lame -b:a 320k"},
-                          Case{"lie.wav", "-c:a pcm_s16le", nullptr, nullptr}}) {
+                          Case{"lie.wav", "-c:a pcm_s16le", nullptr, nullptr},
+                          Case{"lie.flac", "-c:a flac", nullptr, nullptr}}) {
         SCOPED_TRACE(c.name);
         Memory memory{slurp(make(c.name, c.options))};
         AudioFileID file = nullptr;
