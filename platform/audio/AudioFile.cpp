@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FFmpegSupport.h"
+#include "MpegAudioTag.h"
 #include "StreamCookie.h"
 #include "audio/AudioFormat.h"
 
@@ -66,8 +67,13 @@ struct OpaqueAudioFileID {
     std::vector<SInt64> firstFrames;   // compressed: where each packet's output starts
     std::vector<PcmSegment> segments;  // linear PCM
     bool seekable = false;             // packets have distinct, rising positions
-    bool framesKnown = false;          // firstFrames is what a decoder puts out
-    UInt32 decoderStartSkip = 0;       // dropped by a decoder begun past packet 0
+    bool positionsLater = false;       // counted from a header; one pass finds positions
+    SInt64 sizeAtOpen = -1;            // of a stream counted from its header
+    SInt64 positionsKnown = 0;         // of packets counted from a header
+    std::unique_ptr<Demuxer> scanner;  // learns them, as far as seeks have needed
+    ffmpeg::Packet scanPacket;
+    bool framesKnown = false;     // firstFrames is what a decoder puts out
+    UInt32 decoderStartSkip = 0;  // dropped by a decoder begun past packet 0
     UInt32 seekPreroll = 0;
 
     std::unique_ptr<Demuxer> reader;
@@ -341,30 +347,41 @@ OSStatus nextPacket(OpaqueAudioFileID& file) {
     }
 }
 
+bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo);
+
 // Sends the reading demuxer to packet `start` by its position (byte or time stamp) and
 // reads it, held; false when the demuxer did not land exactly there.
 bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     if (!file.seekable || !file.reader) return false;
+    // An MP3 demuxer's time stamps after a seek are guesses: such packets are found by
+    // position.
+    if (!learnPositions(file, start)) return false;
     Demuxer& d = *file.reader;
     const PacketInfo& target = file.packets[static_cast<size_t>(start)];
+    // Packets indexed from a header carry no position; their time stamps are exact.
+    bool byPosition = target.position >= 0;
     AVFormatContext* format = d.format.get();
-    int result = (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
-                     ? -1
-                     : av_seek_frame(format, -1, target.position, AVSEEK_FLAG_BYTE);
+    int result =
+        !byPosition || (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
+            ? -1
+            : av_seek_frame(format, -1, target.position, AVSEEK_FLAG_BYTE);
     if (result < 0 && target.dts != AV_NOPTS_VALUE)
         result =
             av_seek_frame(format, d.stream, target.dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     file.held = false;
     file.nextPacket = -1;  // unknown until we land
     if (result < 0) return false;
-    for (int tries = 0; tries < 64; ++tries) {
+    // A seek table may land a few seconds early: that many packets are read, not decoded.
+    int limit = byPosition ? 64 : 4096;
+    for (int tries = 0; tries < limit; ++tries) {
         if (nextPacket(file) != noErr) return false;
-        if (file.packet->pos == target.position) {
+        const AVPacket& at = *file.packet;
+        if (byPosition ? at.pos == target.position : at.dts == target.dts) {
             file.held = true;
             file.nextPacket = start;
             return true;
         }
-        if (file.packet->pos > target.position) return false;
+        if (byPosition ? at.pos > target.position : at.dts > target.dts) return false;
     }
     return false;
 }
@@ -394,6 +411,9 @@ OSStatus moveReaderTo(OpaqueAudioFileID& file, SInt64 start) {
 OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UInt32 capacity,
                         UInt32& bytes, AudioStreamPacketDescription* descriptions,
                         std::uint8_t* out) {
+    // Counted from a header: a stream whose size changed is not the one counted.
+    if (file.sizeAtOpen >= 0 && file.sizeProc(file.client) != file.sizeAtOpen)
+        return kAudioFileInvalidFileError;
     if (OSStatus status = moveReaderTo(file, start)) return status;
     bool variableFrames = file.description.mFramesPerPacket == 0;
     for (UInt32 i = 0; i < count; ++i) {
@@ -535,6 +555,165 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     return true;
 }
 
+// The packets of a FLAC stream of one block size from its STREAMINFO, without reading
+// them: the count from the total of samples, each packet's time stamp from its number (the
+// frame headers number them so), and the largest frame the encoder noted. False when the
+// header leaves any of them open; the packets are then counted one by one.
+bool indexFromStreamInfo(OpaqueAudioFileID& file, Demuxer& d) {
+    AVStream* stream = d.format->streams[d.stream];
+    const AVCodecParameters& p = *stream->codecpar;
+    if (p.codec_id != AV_CODEC_ID_FLAC || std::strcmp(file.inputFormat->name, "flac") != 0 ||
+        p.extradata_size < 34 || stream->time_base.num != 1 ||
+        stream->time_base.den != p.sample_rate)
+        return false;
+    const std::uint8_t* info = p.extradata;
+    UInt32 minBlock = AV_RB16(info), maxBlock = AV_RB16(info + 2);
+    UInt32 maxFrame = AV_RB24(info + 7);
+    SInt64 samples = static_cast<SInt64>(AV_RB64(info + 10) & ((1ULL << 36) - 1));
+    if (minBlock != maxBlock || minBlock < 16 || maxFrame == 0 || samples <= 0) return false;
+    SInt64 count = (samples + minBlock - 1) / minBlock;
+    file.packets.reserve(static_cast<size_t>(count));
+    for (SInt64 i = 0; i < count; ++i) {
+        SInt64 first = i * minBlock;
+        auto frames = static_cast<UInt32>(std::min<SInt64>(minBlock, samples - first));
+        file.packets.push_back({0, frames, -1, first});
+    }
+    file.packetCount = count;
+    file.maxPacketSize = maxFrame;
+    noteFrames(file, ffmpeg::cookieOf(p));
+    file.seekable = true;  // by time stamp
+    file.sizeAtOpen = file.sizeProc(file.client);
+    return true;
+}
+
+// The first packet of the stream, unreferenced after `use`.
+template <typename Use>
+bool firstPacket(OpaqueAudioFileID& file, Demuxer& d, Use use) {
+    AVPacket* packet = file.packet.get();
+    int result;
+    while ((result = av_read_frame(d.format.get(), packet)) >= 0 &&
+           packet->stream_index != d.stream)
+        av_packet_unref(packet);
+    if (result < 0) return false;
+    bool used = use(*packet);
+    av_packet_unref(packet);
+    return used;
+}
+
+// The trims a demuxer marks on the packets of an MP3 stream with the encoder's delay and
+// padding: the delay and the decoder's own delay off the first packet, the padding off
+// the last ones.
+std::vector<ffmpeg::PacketTrim> mp3Trims(const mpeg::XingTag& tag, SInt64 count, SInt64 perFrame) {
+    std::vector<ffmpeg::PacketTrim> trims;
+    if (!tag.hasEncoderDelay) return trims;
+    constexpr SInt64 kDecoderDelay = 528 + 1;
+    trims.push_back({0, static_cast<std::uint32_t>(tag.startPadding + kDecoderDelay), 0, false});
+    SInt64 firstDiscarded = count * perFrame - tag.endPadding + kDecoderDelay;
+    SInt64 from = std::max<SInt64>(0, firstDiscarded / perFrame - 1);
+    for (SInt64 i = from; i < count; ++i) {
+        SInt64 end = (i + 1) * perFrame;
+        if (end < firstDiscarded) continue;
+        auto discard = static_cast<std::uint32_t>(std::min(end - firstDiscarded, perFrame));
+        if (discard == 0) continue;
+        if (i == 0) {
+            trims.front().discardEnd = discard;
+        } else {
+            trims.push_back({i, 0, discard, false});
+        }
+    }
+    return trims;
+}
+
+// The packets of an MP3 stream with an Xing or Info header, without reading them: the
+// count and the trims from the header, each packet's time stamp from its number, the
+// largest frame layer III allows at this rate. The header must describe the stream as it
+// is (its byte count to the end) and the demuxer's first trim must be the one it implies;
+// else the packets are counted one by one. Positions wait for the first seek.
+constexpr SInt64 kXingWindow = 4096;
+
+bool indexFromXingHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    AVStream* stream = d.format->streams[d.stream];
+    const AVCodecParameters& p = *stream->codecpar;
+    if (p.codec_id != AV_CODEC_ID_MP3 || std::strcmp(file.inputFormat->name, "mp3") != 0 ||
+        p.frame_size <= 0 || p.sample_rate <= 0)
+        return false;
+    SInt64 first = -1;
+    ffmpeg::StreamCookie marked = cookie;
+    if (!firstPacket(file, d, [&](const AVPacket& packet) {
+            first = packet.pos;
+            noteTrim(marked, packet, 0);
+            return first > 0;
+        }))
+        return false;
+    SInt64 from = std::max<SInt64>(0, first - kXingWindow);
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(first - from));
+    if (readFully(file, from, static_cast<UInt32>(bytes.size()), bytes.data()) != noErr)
+        return false;
+    auto tag = mpeg::findXingTag(bytes.data(), bytes.size());
+    SInt64 size = file.sizeProc(file.client);
+    if (!tag || tag->frames == 0 || from + SInt64(tag->frameStart) + tag->bytes != size)
+        return false;
+    SInt64 count = tag->frames, perFrame = p.frame_size;
+    std::vector<ffmpeg::PacketTrim> trims = mp3Trims(*tag, count, perFrame);
+    auto firstTrim = [](const std::vector<ffmpeg::PacketTrim>& t) {
+        return t.empty() || t.front().packet != 0 ? 0u : t.front().skipStart;
+    };
+    if (firstTrim(trims) != firstTrim(marked.trims)) return false;
+    AVRational rate{1, p.sample_rate};
+    file.packets.reserve(static_cast<size_t>(count));
+    for (SInt64 i = 0; i < count; ++i) {
+        file.packets.push_back({0, static_cast<UInt32>(perFrame), -1,
+                                av_rescale_q(i * perFrame, rate, stream->time_base)});
+    }
+    cookie.trims = std::move(trims);
+    file.packetCount = count;
+    // 320 kbit/s is layer III's highest rate; MPEG-2 and 2.5 halve both rate and frame.
+    file.maxPacketSize = static_cast<UInt32>(
+        (p.sample_rate >= 32000 ? 144 * 320000 : 72 * 160000) / p.sample_rate + 1);
+    noteFrames(file, cookie);
+    file.seekable = true;
+    file.positionsLater = true;
+    file.sizeAtOpen = size;
+    return true;
+}
+
+// The positions of packets counted from a header, learned by reading on from where the
+// last seek stopped, up to packet `upTo`: one pass over the stream at most, in steps.
+// False when the stream does not hold the packets counted; seeks then read their way.
+bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo) {
+    if (!file.positionsLater) return true;
+    if (file.positionsKnown > upTo) return true;
+    auto fail = [&file] {
+        file.scanner.reset();
+        file.positionsLater = false;
+        file.seekable = false;
+        return false;
+    };
+    if (!file.scanner) {
+        file.scanner = std::make_unique<Demuxer>();
+        file.scanPacket.reset(av_packet_alloc());
+        if (!file.scanPacket || openDemuxer(file, *file.scanner) != noErr) return fail();
+    }
+    Demuxer& d = *file.scanner;
+    AVPacket* packet = file.scanPacket.get();
+    while (file.positionsKnown <= upTo) {
+        av_packet_unref(packet);
+        int result = av_read_frame(d.format.get(), packet);
+        if (result < 0) return fail();
+        if (packet->stream_index != d.stream) continue;
+        if (file.positionsKnown >= file.packetCount || packet->pos < 0 ||
+            static_cast<UInt32>(packet->size) > file.maxPacketSize)
+            return fail();
+        file.packets[static_cast<size_t>(file.positionsKnown++)].position = packet->pos;
+    }
+    av_packet_unref(packet);
+    if (file.positionsKnown == file.packetCount) {
+        file.scanner.reset();
+        file.positionsLater = false;
+    }
+    return true;
+}
+
 OSStatus open(OpaqueAudioFileID& file) {
     auto indexer = std::make_unique<Demuxer>();
     if (OSStatus status = openDemuxer(file, *indexer)) return status;
@@ -548,6 +727,19 @@ OSStatus open(OpaqueAudioFileID& file) {
         }
         if (indexer->readStatus != noErr) return indexer->readStatus;
         // Counted from the first frame again, on a demuxer of its own.
+        indexer = std::make_unique<Demuxer>();
+        if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    }
+    if (indexFromStreamInfo(file, *indexer)) {
+        file.cookie = ffmpeg::serialize(cookie);
+        return moveReaderTo(file, 0);
+    }
+    if (file.description.mFormatID == kAudioFormatMPEGLayer3) {
+        if (indexFromXingHeader(file, *indexer, cookie)) {
+            file.cookie = ffmpeg::serialize(cookie);
+            return moveReaderTo(file, 0);
+        }
+        // Counted one by one from the first packet, on a demuxer of its own.
         indexer = std::make_unique<Demuxer>();
         if (OSStatus status = openDemuxer(file, *indexer)) return status;
     }

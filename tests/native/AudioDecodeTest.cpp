@@ -266,7 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
         Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
         Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
-        Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0}),
+        Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0},
+        Case{"vbr.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"half.mp3", "-c:a libmp3lame -b:a 32k -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,
+             0}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
@@ -432,7 +435,8 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
     };
     for (const Case& c : {Case{"lie160.mp3", "-c:a libmp3lame -b:a 160k", "lie320.mp3",
                                "-c:a libmp3lame -b:a 320k"},
-                          Case{"lie.wav", "-c:a pcm_s16le", nullptr, nullptr}}) {
+                          Case{"lie.wav", "-c:a pcm_s16le", nullptr, nullptr},
+                          Case{"lie.flac", "-c:a flac", nullptr, nullptr}}) {
         SCOPED_TRACE(c.name);
         Memory memory{slurp(make(c.name, c.options))};
         AudioFileID file = nullptr;
@@ -463,6 +467,36 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
         EXPECT_TRUE(std::all_of(buffer.begin() + room, buffer.end(), [](std::uint8_t b) {
             return b == 0xAA;
         })) << "written past the buffer";
+        AudioFileClose(file);
+    }
+}
+
+// Counts from a header hold only for the stream the header describes: an MP3 cut short, or
+// with bytes after it, has the packets a full count finds.
+TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
+    Bytes whole = slurp(make("header.mp3", "-c:a libmp3lame -b:a 128k"));
+    Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
+    Bytes longer = whole;
+    longer.insert(longer.end(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+    for (const auto& [name, bytes] : {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
+        SCOPED_TRACE(name);
+        fs::path path = Fixtures::dir() / name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        Memory memory{bytes};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        UInt64 packets = 0;
+        ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        std::string probed =
+            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+                "stream=nb_read_packets -of csv=p=0 '" +
+                path.string() + "'");
+        EXPECT_EQ(packets, std::stoull(probed));
         AudioFileClose(file);
     }
 }
