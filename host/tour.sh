@@ -52,7 +52,7 @@ printf '%s\n' '<html><body style="background:#2a9d3a"><h1>Hello from the tour</h
     '<a href="/other.html">a link</a></body></html>' >"$tour/site/index.html"
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tour/site" >"$tour/site.log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null' EXIT
+trap 'kill "$server" 2>/dev/null || true' EXIT
 port=""
 for _ in $(seq 100); do
     port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$tour/site.log" | head -n 1)
@@ -62,6 +62,7 @@ done
 demo browse "http://127.0.0.1:$port/index.html" --screenshot "$tour/page.png" 2>>"$trace"
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null || true  # ended by the signal
+trap - EXIT
 rm -rf "$tour/site" "$tour/site.log"
 
 step "What the tour wrote (read back by ffprobe)"

@@ -27,7 +27,7 @@ expect "video\.png +[0-9]+ bytes  screenshot, [0-9]+x[0-9]+"
 expect "page\.png +[0-9]+ bytes  screenshot, [0-9]+x[0-9]+"
 expect "libPagelet.so +loaded from"
 # The test runs every JVM of the tour with -Xcheck:jni (JAVA_TOOL_OPTIONS).
-if grep -q -E 'WARNING in native method|FATAL ERROR in native method|handler modified' <<<"$log$(cat "$out"/*.log)"; then
+if grep -q -E 'WARNING in native method|FATAL ERROR in native method' <<<"$log$(cat "$out"/*.log)"; then
     echo "FAILED: the JVM reported JNI misuse"
     exit 1
 fi

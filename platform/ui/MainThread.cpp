@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "log/SystemLog.h"
-#include "ui/HostSignals.h"
 #include "ui/LoadedLibrary.h"
 #include "ui/MainLoop.h"
 #include "ui/ProcessJvm.h"
@@ -63,13 +62,13 @@ bool initGtk() {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_threads_init();
     G_GNUC_END_IGNORE_DEPRECATIONS
+    // GTK's first step ignores SIGPIPE for the whole process: put the JVM's own handler
+    // back at once, before the JVM's signal check can see the change.
+    struct sigaction pipeAction {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
     GdkLockScope lock;
-    {
-        // GTK's first step ignores SIGPIPE for the whole process; the JVM's handler goes
-        // back at once, before the JVM's signal check can see the change.
-        KeepHostSignalHandlers keep;
-        gtk_parse_args(nullptr, nullptr);
-    }
+    gtk_parse_args(nullptr, nullptr);
+    sigaction(SIGPIPE, &pipeAction, nullptr);
     return gtk_init_check(nullptr, nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "foundation/Text.h"
-#include "ui/HostSignals.h"
 #include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
 #include "web/FormEncoding.h"
@@ -16,7 +15,6 @@
 namespace platform::web {
 
 WebView::WebView() : impl_(std::make_unique<Impl>(*this)) {
-    ui::KeepHostSignalHandlers keep;  // the first view starts WebKit's processes
     impl_->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(sharedWebContext()));
     g_object_ref_sink(impl_->view);
     impl_->connectSignals();
