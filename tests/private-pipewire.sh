@@ -8,6 +8,7 @@ set -u
 cmd=$1 dir=$2
 server="unix:$dir/pulse/native"
 daemons=(keeper pulse session pipewire dbus)
+. "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
 
 environment() {
     export HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state \
@@ -54,21 +55,21 @@ context.properties = {
 CONF
     setsid dbus-daemon --session --nofork --address="unix:path=$dir/bus" >"$dir/dbus.log" 2>&1 \
         </dev/null &
-    echo $! >"$dir/dbus.pid"
+    remember_pid "$dir" dbus $!
     wait_for "D-Bus" test -S "$dir/bus" || return 1
     setsid pipewire >"$dir/pipewire.log" 2>&1 </dev/null &
-    echo $! >"$dir/pipewire.pid"
+    remember_pid "$dir" pipewire $!
     wait_for "PipeWire" test -S "$dir/pipewire-0" || return 1
     setsid wireplumber >"$dir/session.log" 2>&1 </dev/null &
-    echo $! >"$dir/session.pid"
+    remember_pid "$dir" session $!
     setsid pipewire-pulse >"$dir/pulse.log" 2>&1 </dev/null &
-    echo $! >"$dir/pulse.pid"
+    remember_pid "$dir" pulse $!
     wait_for "pipewire-pulse" pactl info || return 1
     pactl load-module module-null-sink sink_name=out rate=44100 channels=2 >/dev/null
     wait_for "the null sink" pactl set-default-sink out || return 1
     # As with PulseAudio: a recorder kept on the monitor, and a first short stream.
     setsid parec --latency-msec=10 -d out.monitor --raw >/dev/null 2>&1 </dev/null &
-    echo $! >"$dir/keeper.pid"
+    remember_pid "$dir" keeper $!
     wait_for "the monitor recorder" sh -c 'pactl list short source-outputs | grep -q .' || return 1
     head -c 17640 /dev/zero | timeout 10 pacat --raw --format=s16le --rate=44100 --channels=2 \
         --latency-msec=30
@@ -76,14 +77,8 @@ CONF
 }
 
 stop() {
-    local f pid
-    for f in "${daemons[@]}"; do
-        [ -f "$dir/$f.pid" ] || continue
-        pid=$(cat "$dir/$f.pid")
-        kill "$pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-        kill -9 "$pid" 2>/dev/null
-    done
+    local f
+    for f in "${daemons[@]}"; do stop_remembered "$dir" "$f"; done
     rm -rf "$dir"
 }
 

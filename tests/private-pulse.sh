@@ -7,6 +7,7 @@
 # sink otherwise runs at about 2 s latency and a new stream waits that long to start.
 set -u
 cmd=$1 dir=$2
+. "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
 server="unix:$dir/native"
 
 start() {
@@ -19,7 +20,7 @@ start() {
             -L "module-null-sink sink_name=out rate=44100 channels=2" \
             -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
             >"$dir/server.log" 2>&1 </dev/null &
-    echo $! >"$dir/server.pid"
+    remember_pid "$dir" server $!
     for _ in $(seq 100); do
         PULSE_SERVER=$server pactl info >/dev/null 2>&1 && break
         sleep 0.05
@@ -32,7 +33,7 @@ start() {
     fi
     PULSE_SERVER=$server setsid parec --latency-msec=10 -d out.monitor --raw >/dev/null 2>&1 \
         </dev/null &
-    echo $! >"$dir/keeper.pid"
+    remember_pid "$dir" keeper $!
     for _ in $(seq 100); do
         PULSE_SERVER=$server pactl list short source-outputs 2>/dev/null | grep -q . && break
         sleep 0.05
@@ -45,14 +46,8 @@ start() {
 }
 
 stop() {
-    local f pid
-    for f in keeper server; do
-        [ -f "$dir/$f.pid" ] || continue
-        pid=$(cat "$dir/$f.pid")
-        kill "$pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-        kill -9 "$pid" 2>/dev/null
-    done
+    local f
+    for f in keeper server; do stop_remembered "$dir" "$f"; done
     rm -rf "$dir"
 }
 

@@ -7,6 +7,7 @@
 #                                      when it is not running, e.g. while tests are listed)
 set -u
 cmd=$1 dir=$2
+. "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
 shift 2
 
 start() {
@@ -14,10 +15,10 @@ start() {
     mkdir -p "$dir"
     setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$dir/display.tmp" >"$dir/server.log" 2>&1 </dev/null &
-    echo $! >"$dir/server.pid"
+    remember_pid "$dir" server $!
     for _ in $(seq 200); do
         [ -s "$dir/display.tmp" ] && break
-        kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
+        still_running "$dir" server || break
         sleep 0.05
     done
     if [ ! -s "$dir/display.tmp" ]; then
@@ -32,13 +33,7 @@ start() {
 }
 
 stop() {
-    local pid
-    if [ -f "$dir/server.pid" ]; then
-        pid=$(cat "$dir/server.pid")
-        kill "$pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-        kill -9 "$pid" 2>/dev/null
-    fi
+    stop_remembered "$dir" server
     rm -rf "$dir"
 }
 
