@@ -9,6 +9,9 @@ bool ensureGStreamer(std::optional<MovieError>* error) {
     static std::optional<MovieError> failure;
     std::call_once(once, [] {
         GError* err = nullptr;
+        // GStreamer would install its own SIGSEGV handler while it loads plugins; in a JVM
+        // that signal is the VM's (null checks, safepoints), so it must never be taken.
+        gst_segtrap_set_enabled(FALSE);
         if (!gst_init_check(nullptr, nullptr, &err)) {
             failure = MovieError{"GStreamer could not be initialised",
                                  err ? err->message : std::string()};
