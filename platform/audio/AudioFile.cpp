@@ -439,6 +439,20 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
     return noErr;
 }
 
+// The first packet of the stream, unreferenced after `use`.
+template <typename Use>
+bool firstPacket(OpaqueAudioFileID& file, Demuxer& d, Use use) {
+    AVPacket* packet = file.packet.get();
+    int result;
+    while ((result = av_read_frame(d.format.get(), packet)) >= 0 &&
+           packet->stream_index != d.stream)
+        av_packet_unref(packet);
+    if (result < 0) return false;
+    bool used = use(*packet);
+    av_packet_unref(packet);
+    return used;
+}
+
 // Linear PCM whose header gives its length (WAV, AIFF, CAF): one run of bytes from the
 // first frame, as far as the header says or the stream goes. False when the header does
 // not say; the packets are then counted one by one.
@@ -447,14 +461,12 @@ bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
     if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE) return false;
     SInt64 frames = av_rescale_q(stream->duration, stream->time_base,
                                  AVRational{1, stream->codecpar->sample_rate});
-    AVPacket* packet = file.packet.get();
-    int result;
-    while ((result = av_read_frame(d.format.get(), packet)) >= 0 &&
-           packet->stream_index != d.stream)
-        av_packet_unref(packet);
-    if (result < 0) return false;
-    SInt64 first = packet->pos;
-    av_packet_unref(packet);
+    SInt64 first = -1;
+    if (!firstPacket(file, d, [&](const AVPacket& packet) {
+            first = packet.pos;
+            return true;
+        }))
+        return false;
     SInt64 size = file.sizeProc(file.client);
     SInt64 bytesPerFrame = file.description.mBytesPerFrame;
     if (first < 0 || size <= first || bytesPerFrame == 0) return false;
@@ -584,20 +596,6 @@ bool indexFromStreamInfo(OpaqueAudioFileID& file, Demuxer& d) {
     file.seekable = true;  // by time stamp
     file.sizeAtOpen = file.sizeProc(file.client);
     return true;
-}
-
-// The first packet of the stream, unreferenced after `use`.
-template <typename Use>
-bool firstPacket(OpaqueAudioFileID& file, Demuxer& d, Use use) {
-    AVPacket* packet = file.packet.get();
-    int result;
-    while ((result = av_read_frame(d.format.get(), packet)) >= 0 &&
-           packet->stream_index != d.stream)
-        av_packet_unref(packet);
-    if (result < 0) return false;
-    bool used = use(*packet);
-    av_packet_unref(packet);
-    return used;
 }
 
 // The trims a demuxer marks on the packets of an MP3 stream with the encoder's delay and
