@@ -7,20 +7,6 @@
 #include "LogInt.h"
 #include "PendingException.h"
 
-namespace {
-
-// A method the host object must have; 0 when it lacks it (the lookup's error is cleared).
-jmethodID lookUp(JNIEnv* env, jclass cls, const char* name, const char* signature) {
-    jmethodID method = env->GetMethodID(cls, name, signature);
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        return nullptr;
-    }
-    return method;
-}
-
-}  // namespace
-
 JavaDataSource::JavaDataSource(JNIEnv* env, jobject dataSource) {
     if (env && dataSource) mDsGlobalRef = env->NewGlobalRef(dataSource);
 }
@@ -41,11 +27,11 @@ int JavaDataSource::Open() {
     }
     jclass cls = env->GetObjectClass(mDsGlobalRef);
     if (cls) {
-        mMIdRead = lookUp(env, cls, "a", "([B)I");
-        mMIdSeek = lookUp(env, cls, "a", "(J)J");
-        mMIdTell = lookUp(env, cls, "a", "()J");
-        mMIdSize = lookUp(env, cls, "b", "()J");
-        mMIdClose = lookUp(env, cls, "a", "()V");
+        mMIdRead = getOptionalMethod(env, cls, "a", "([B)I");
+        mMIdSeek = getOptionalMethod(env, cls, "a", "(J)J");
+        mMIdTell = getOptionalMethod(env, cls, "a", "()J");
+        mMIdSize = getOptionalMethod(env, cls, "b", "()J");
+        mMIdClose = getOptionalMethod(env, cls, "a", "()V");
     }
     if (!cls || !mMIdRead || !mMIdSeek || !mMIdTell || !mMIdSize || !mMIdClose) {
         fprintf(stderr,

@@ -39,6 +39,12 @@ jint GetJNIEnv(JNIEnv** env, JNIAttachedFlag* attached);
 jmethodID getMethodForInstance(JNIEnv* env, jobject object, const char* name,
                                const char* signature);
 
+// 0 when the class lacks the method; the lookup's failure is cleared, for callers that
+// report a missing method their own way.
+jmethodID getOptionalMethod(JNIEnv* env, jclass cls, const char* name, const char* signature);
+jmethodID getOptionalMethodForInstance(JNIEnv* env, jobject object, const char* name,
+                                       const char* signature);
+
 // Deletes a global reference from any thread (attaching it for the call); always 0.
 int deleteGlobalRef(jobject globalRef);
 #endif

@@ -8,3 +8,17 @@ jmethodID getMethodForInstance(JNIEnv* env, jobject object, const char* name,
     env->DeleteLocalRef(cls);
     return raised ? nullptr : method;
 }
+
+jmethodID getOptionalMethod(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = env->GetMethodID(cls, name, signature);
+    if (!env->ExceptionCheck()) return method;
+    env->ExceptionClear();
+    return nullptr;
+}
+
+jmethodID getOptionalMethodForInstance(JNIEnv* env, jobject object, const char* name,
+                                       const char* signature) {
+    jmethodID method = getMethodForInstance(env, object, name, signature);
+    if (!method) env->ExceptionClear();
+    return method;
+}

@@ -22,13 +22,6 @@ int percent(std::int64_t part, std::int64_t whole) {
     return whole == 0 ? 0 : static_cast<int>(part * 100 / whole);
 }
 
-// A method of the Java object, with the failed lookup's exception cleared.
-jmethodID lookUp(JNIEnv* env, jobject object, const char* name, const char* signature) {
-    jmethodID method = getMethodForInstance(env, object, name, signature);
-    if (!method) env->ExceptionClear();
-    return method;
-}
-
 platform::Dictionary audioTrackProperties(platform::Dictionary properties, std::int64_t blocks) {
     properties.set(DRTrackLengthKey, platform::Value::integer(blocks));
     properties.set(DRBlockSizeKey, platform::Value::integer(kBytesPerBlock));
@@ -65,7 +58,7 @@ std::optional<int> BurnController::trackCount() {
         return std::nullopt;
     }
     jmethodID mIdGetBurnlistItemCount =
-        lookUp(env, burnCtrlGlobalRef, "getBurnlistItemCount", "()I");
+        getOptionalMethodForInstance(env, burnCtrlGlobalRef, "getBurnlistItemCount", "()I");
     if (!mIdGetBurnlistItemCount) {
         reportBrokenContract("mIdGetBurnlistItemCount");
         layoutFailed = true;
@@ -86,8 +79,8 @@ jobject BurnController::dataSourceForIndex(int index) {
         NSLog("Retrieving Java Env failed");
         return nullptr;
     }
-    jmethodID mIdOpenDataSource =
-        lookUp(env, burnCtrlGlobalRef, "openDataSource", "(I)Lcom/vmq/melotrax/pc/x/dS;");
+    jmethodID mIdOpenDataSource = getOptionalMethodForInstance(
+        env, burnCtrlGlobalRef, "openDataSource", "(I)Lcom/vmq/melotrax/pc/x/dS;");
     if (!mIdOpenDataSource) {
         reportBrokenContract("mIdOpenDataSource");
         layoutFailed = true;
@@ -107,8 +100,8 @@ std::optional<std::int64_t> BurnController::trackLengthInBytesForIndex(int index
         NSLog("Retrieving Java Env failed");
         return length;
     }
-    jmethodID mIdGetBurnlistItem =
-        lookUp(env, burnCtrlGlobalRef, "getBurnlistItem", "(I)Lcom/vmq/melotrax/pc/x/ky;");
+    jmethodID mIdGetBurnlistItem = getOptionalMethodForInstance(
+        env, burnCtrlGlobalRef, "getBurnlistItem", "(I)Lcom/vmq/melotrax/pc/x/ky;");
     if (!mIdGetBurnlistItem) {
         reportBrokenContract("mIdGetBurnlistItem");
         layoutFailed = true;
@@ -121,7 +114,7 @@ std::optional<std::int64_t> BurnController::trackLengthInBytesForIndex(int index
         item.release();
     }
     if (item) {
-        jmethodID mIdGetPCMSizeInBytes = lookUp(env, item.get(), "ab", "()J");
+        jmethodID mIdGetPCMSizeInBytes = getOptionalMethodForInstance(env, item.get(), "ab", "()J");
         NSLog("mIdGetBurnlistItem=%i mIdGetPCMSizeInBytes=%i ", asLogInt(mIdGetBurnlistItem),
               asLogInt(mIdGetPCMSizeInBytes));
         if (!mIdGetPCMSizeInBytes) {
@@ -209,7 +202,8 @@ void BurnController::handleProgressWithStatus(int status, int trackIndex, int pe
         NSLog("Retrieving Java Env failed");
         return;
     }
-    jmethodID mIdHandleProgress = lookUp(env, burnCtrlGlobalRef, "handleProgress", "(IIII)V");
+    jmethodID mIdHandleProgress =
+        getOptionalMethodForInstance(env, burnCtrlGlobalRef, "handleProgress", "(IIII)V");
     if (!mIdHandleProgress) {
         // Once per burn: this is asked for every buffer.
         if (!progressContractReported) reportBrokenContract("mIdHandleProgress");
@@ -234,8 +228,8 @@ void BurnController::handleTrackErrorForStatus(int status, int error,
     LocalRef<jstring> text(
         env, errorStr ? env->NewStringUTF(platform::toModifiedUtf8(*errorStr).c_str()) : nullptr);
     clearPendingException(env);  // a text that could not be made goes as null
-    jmethodID mIdHandleError =
-        lookUp(env, burnCtrlGlobalRef, "handleError", "(IILjava/lang/String;)V");
+    jmethodID mIdHandleError = getOptionalMethodForInstance(env, burnCtrlGlobalRef, "handleError",
+                                                            "(IILjava/lang/String;)V");
     if (!mIdHandleError) {
         reportBrokenContract("mIdHandleError");
         return;
@@ -250,7 +244,8 @@ bool BurnController::wasCancelled() {
         NSLog("Retrieving Java Env failed");
         return true;
     }
-    jmethodID midWasCancelled = lookUp(env, burnCtrlGlobalRef, "wasCancelled", "()Z");
+    jmethodID midWasCancelled =
+        getOptionalMethodForInstance(env, burnCtrlGlobalRef, "wasCancelled", "()Z");
     NSLog("burnCtrlGlobalRef=%i midWasCancelled=%i", asLogInt(burnCtrlGlobalRef),
           asLogInt(midWasCancelled));
     if (!midWasCancelled) {
