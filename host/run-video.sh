@@ -10,7 +10,7 @@ demo=("$here/run-demo.sh" "$build" video "$@")
 log="$build/video.log"
 
 pulse=""
-if [ -z "${DISPLAY:-}" ]; then
+if bash "$here/with-display.sh" --needed; then
     export MELOTRAX_DEMO_SCREENSHOT="$build/video-demo.png"
     echo "No display: the movie plays on a private X server, and a screenshot is saved."
     if ! pactl info >/dev/null 2>&1; then
