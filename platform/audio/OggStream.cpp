@@ -52,7 +52,6 @@ std::optional<Head> readHead(AVFormatContext& format, int stream, const PageInde
     for (SInt64 i = 0; i <= first.endPacket; ++i) {
         if (!readPacket(format, stream, packet.get()) || !matches(pages, *packet, i))
             return std::nullopt;
-        if (i == 0 && packet->pos != pages.locate(0).offset) return std::nullopt;
         head.pts.push_back(packet->pts);
         if (i < first.endPacket) head.durations += packet->duration;
         ffmpeg::noteTrim(head.trims, *packet, i);

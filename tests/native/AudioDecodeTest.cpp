@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "OggRepage.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioFile.h"
 #include "audio/AudioFormat.h"
@@ -90,6 +92,11 @@ fs::path make(const std::string& name, const std::string& options, int channels 
     std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
                           " '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (name.rfind("repaged", 0) == 0) {
+        Bytes pages = oggfixture::repage(slurp(file), 2);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pages.data()), std::streamsize(pages.size()));
+    }
     return file;
 }
 
@@ -242,6 +249,30 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
                 "stream=nb_read_packets -of csv=p=0 '" +
                 file.string() + "'");
         EXPECT_EQ(d.packets, std::stoull(probed));
+        // The frames of the whole stream: the packets' durations as the demuxer gives them.
+        std::string table = run(
+            "ffprobe -v error -select_streams a:0 -show_entries stream=time_base:packet=duration "
+            "-of csv=p=0 '" +
+            file.string() + "'");
+        long long sum = 0, num = 0, den = 0;
+        std::istringstream lines(table);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find('/') != std::string::npos) {
+                std::sscanf(line.c_str(), "%lld/%lld", &num, &den);
+            } else if (!line.empty()) {
+                sum += std::stoll(line);
+            }
+        }
+        ASSERT_GT(den, 0) << table;
+        Memory again{slurp(file)};
+        AudioFileID opened = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&again, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &opened),
+                  noErr);
+        AudioFilePacketTableInfo info{};
+        EXPECT_EQ(get(opened, kAudioFilePropertyPacketTableInfo, info), noErr);
+        EXPECT_EQ(info.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
+        AudioFileClose(opened);
     }
 }
 
@@ -266,6 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
         Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
         Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
+        Case{"repaged.ogg", "-c:a libvorbis -q:a 10 -page_duration 1", kAudioFormatVorbis, 2, 44100,
+             0},
+        Case{"repaged-opus.ogg", "-c:a libopus -b:a 256k -page_duration 1", kAudioFormatOpus, 2,
+             48000, 0},
         Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0},
         Case{"vbr.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
         Case{"half.mp3", "-c:a libmp3lame -b:a 32k -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,
