@@ -133,6 +133,7 @@ OSStatus feed(AudioConverterRef, UInt32* packets, AudioBufferList* data,
 struct Decoded {
     AudioStreamBasicDescription source{};
     UInt64 packets = 0;
+    AudioFilePacketTableInfo table{};
     Bytes pcm;
 };
 
@@ -157,6 +158,7 @@ struct Session {
         AudioFileID file = state.file;
         EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
         EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyPacketTableInfo, d.table), noErr);
         EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
         out.mSampleRate = d.source.mSampleRate;
         out.mChannelsPerFrame = d.source.mChannelsPerFrame;
@@ -264,15 +266,7 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
             }
         }
         ASSERT_GT(den, 0) << table;
-        Memory again{slurp(file)};
-        AudioFileID opened = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&again, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &opened),
-                  noErr);
-        AudioFilePacketTableInfo info{};
-        EXPECT_EQ(get(opened, kAudioFilePropertyPacketTableInfo, info), noErr);
-        EXPECT_EQ(info.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
-        AudioFileClose(opened);
+        EXPECT_EQ(d.table.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
     }
 }
 
