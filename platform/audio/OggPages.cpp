@@ -43,48 +43,60 @@ std::optional<Header> parseHeader(const std::uint8_t* bytes, UInt32 available) {
     return h;
 }
 
+// Where the packets stand between pages.
+struct Progress {
+    SInt64 completed = 0;  // packets, the codec's headers too
+    SInt64 current = 0;    // bytes of the packet not yet complete
+    bool pending = false;  // a packet goes on onto the next page
+};
+
+// The packets the page's lacing values complete, their sizes added to `sizes`; false on a
+// packet of no bytes.
+bool takeSegments(const Header& h, SInt64 headerPackets, Progress& p, Page& page,
+                  std::vector<UInt32>& sizes) {
+    bool starts = !p.pending;
+    for (UInt32 i = 0; i < h.segments; ++i) {
+        if (starts && p.completed >= headerPackets && page.firstPacket < 0)
+            page.firstPacket = p.completed - headerPackets;
+        starts = false;
+        p.current += h.lacing[i];
+        if (h.lacing[i] == 255) continue;
+        if (p.completed >= headerPackets) {
+            if (p.current == 0) return false;
+            sizes.push_back(UInt32(p.current));
+        }
+        ++p.completed;
+        p.current = 0;
+        starts = true;
+    }
+    p.pending = h.lacing[h.segments - 1] == 255;
+    page.endPacket = std::max<SInt64>(0, p.completed - headerPackets);
+    return true;
+}
+
 }  // namespace
 
 std::optional<PageIndex> PageIndex::scan(const ReadExactly& read, SInt64 size, int headerPackets) {
     PageIndex index;
     std::array<std::uint8_t, kLargestHeader> bytes{};
     std::optional<std::uint32_t> serial;
-    SInt64 completed = 0;  // packets, the codec's headers too
-    SInt64 current = 0;    // bytes of the packet not yet complete
-    bool pending = false;  // a packet goes on onto the next page
+    Progress progress;
     for (SInt64 position = 0; position < size;) {
         auto available = UInt32(std::min<SInt64>(kLargestHeader, size - position));
         if (!read(position, available, bytes.data())) return std::nullopt;
         std::optional<Header> h = parseHeader(bytes.data(), available);
         if (!h || h->segments == 0 || (serial && *serial != h->serial)) return std::nullopt;
         serial = h->serial;
-        if (((h->flags & kContinued) != 0) != pending) return std::nullopt;
+        if (((h->flags & kContinued) != 0) != progress.pending) return std::nullopt;
         SInt64 end = position + kHeaderSize + h->segments + h->bodySize;
         if (end > size || ((h->flags & kEndOfStream) && end != size)) return std::nullopt;
         Page page{position, h->granule, -1, 0};
-        SInt64 startCompleted = completed;
-        bool starts = !pending;
-        for (UInt32 i = 0; i < h->segments; ++i) {
-            if (starts && completed >= headerPackets && page.firstPacket < 0)
-                page.firstPacket = completed - headerPackets;
-            starts = false;
-            current += h->lacing[i];
-            if (h->lacing[i] == 255) continue;
-            if (completed >= headerPackets) {
-                if (current == 0) return std::nullopt;
-                index.sizes_.push_back(UInt32(current));
-                index.largest_ = std::max(index.largest_, UInt32(current));
-            }
-            ++completed;
-            current = 0;
-            starts = true;
-        }
-        pending = h->lacing[h->segments - 1] == 255;
-        SInt64 endPacket = std::max<SInt64>(0, completed - headerPackets);
-        bool ends = endPacket > std::max<SInt64>(0, startCompleted - headerPackets);
-        page.endPacket = endPacket;
+        size_t before = index.sizes_.size();
+        if (!takeSegments(*h, headerPackets, progress, page, index.sizes_)) return std::nullopt;
+        for (size_t i = before; i < index.sizes_.size(); ++i)
+            index.largest_ = std::max(index.largest_, index.sizes_[i]);
         if (page.firstPacket >= 0) index.starts_.push_back(page);
-        if (ends) index.pages_.push_back(page);
+        if (index.sizes_.size() > before) index.pages_.push_back(page);
         position = end;
     }
     if (index.sizes_.empty()) return std::nullopt;
