@@ -92,6 +92,16 @@ fs::path make(const std::string& name, const std::string& options, int channels 
     std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
                           " '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (name.rfind("chained", 0) == 0) {  // a second stream of another serial number after it
+        fs::path next = file.string() + ".next.ogg";
+        std::string again = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " +
+                            options + " -serial_offset 99 '" + next.string() + "'";
+        EXPECT_EQ(std::system(again.c_str()), 0) << again;
+        Bytes both = slurp(file), second = slurp(next);
+        both.insert(both.end(), second.begin(), second.end());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(both.data()), std::streamsize(both.size()));
+    }
     if (name.rfind("repaged", 0) == 0) {
         Bytes pages = oggfixture::repage(slurp(file), 2);
         std::ofstream(file, std::ios::binary)
@@ -291,6 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
         Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
         Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
+        Case{"chained.ogg", "-c:a libvorbis", kAudioFormatVorbis, 2, 44100, 0},
         Case{"repaged.ogg", "-c:a libvorbis -q:a 10 -page_duration 1", kAudioFormatVorbis, 2, 44100,
              0},
         Case{"repaged-opus.ogg", "-c:a libopus -b:a 256k -page_duration 1", kAudioFormatOpus, 2,
