@@ -31,10 +31,10 @@ make() {  # minutes name options...
 declare -A options=(
     [wav]="-c:a pcm_s16le" [flac]="-c:a flac" [mp3-xing]="-c:a libmp3lame -b:a 64k"
     [mp3-cbr]="-c:a libmp3lame -b:a 64k -write_xing 0 -f mp3" [m4a]="-c:a aac -b:a 64k"
-    [adts]="-c:a aac -b:a 64k -f adts" [ogg]="-c:a libvorbis -q:a 2"
+    [adts]="-c:a aac -b:a 64k -f adts" [ogg]="-c:a libvorbis -q:a 2" [opus]="-c:a libopus -b:a 24k"
 )
-declare -A suffix=([wav]=wav [flac]=flac [mp3-xing]=mp3 [mp3-cbr]=mp3 [m4a]=m4a [adts]=aac [ogg]=ogg)
-formats=${BENCH_FORMATS:-"wav flac mp3-xing mp3-cbr m4a adts ogg"}
+declare -A suffix=([wav]=wav [flac]=flac [mp3-xing]=mp3 [mp3-cbr]=mp3 [m4a]=m4a [adts]=aac [ogg]=ogg [opus]=opus)
+formats=${BENCH_FORMATS:-"wav flac mp3-xing mp3-cbr m4a adts ogg opus"}
 
 printf "%-9s %22s %26s %30s\n" "" "createPlayer ms 1/60 min" "bytes read 1/60 min" "seek ms at 1 / 30 / 59 min"
 for f in $formats; do

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "FFmpegSupport.h"
 #include "MpegAudioTag.h"
+#include "OggStream.h"
 #include "StreamCookie.h"
 #include "audio/AudioFormat.h"
 
@@ -75,6 +77,7 @@ struct OpaqueAudioFileID {
     bool framesKnown = false;     // firstFrames is what a decoder puts out
     UInt32 decoderStartSkip = 0;  // dropped by a decoder begun past packet 0
     UInt32 seekPreroll = 0;
+    std::unique_ptr<ogg::Stream> ogg;  // Ogg counted from its page headers
 
     std::unique_ptr<Demuxer> reader;
     SInt64 nextPacket = 0;
@@ -90,6 +93,7 @@ struct OpaqueAudioFileID {
 namespace {
 
 using Demuxer = OpaqueAudioFileID::Demuxer;
+using ffmpeg::noteTrim;
 
 int readFromClient(void* opaque, std::uint8_t* buffer, int size) {
     auto& d = *static_cast<Demuxer*>(opaque);
@@ -194,17 +198,6 @@ OSStatus describe(OpaqueAudioFileID& file, const AVCodecParameters& p) {
     d.mFramesPerPacket = p.frame_size > 0 ? static_cast<UInt32>(p.frame_size) : 0;
     UInt32 size = sizeof d;
     return AudioFormatGetProperty(kAudioFormatProperty_FormatInfo, 0, nullptr, &size, &d);
-}
-
-void noteTrim(ffmpeg::StreamCookie& cookie, const AVPacket& packet, SInt64 index) {
-    size_t size = 0;
-    const std::uint8_t* side = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-    ffmpeg::PacketTrim trim{index, 0, 0, (packet.flags & AV_PKT_FLAG_DISCARD) != 0};
-    if (side && size >= 10) {
-        trim.skipStart = AV_RL32(side);
-        trim.discardEnd = AV_RL32(side + 4);
-    }
-    if (trim.skipStart || trim.discardEnd || trim.discard) cookie.trims.push_back(trim);
 }
 
 OSStatus notePcm(OpaqueAudioFileID& file, const AVPacket& packet, SInt64& bytes) {
@@ -349,10 +342,27 @@ OSStatus nextPacket(OpaqueAudioFileID& file) {
 
 bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo);
 
+// Ogg: to the page the packet starts on, then past the packets that start there first.
+bool seekOggReaderTo(OpaqueAudioFileID& file, SInt64 start) {
+    ogg::PageIndex::Location at = file.ogg->pages.locate(start);
+    file.held = false;
+    file.nextPacket = -1;  // unknown until we land
+    if (av_seek_frame(file.reader->format.get(), -1, at.offset, AVSEEK_FLAG_BYTE) < 0) return false;
+    for (SInt64 i = start - at.before; i <= start; ++i) {
+        if (nextPacket(file) != noErr || file.packet->pos != at.offset ||
+            UInt32(file.packet->size) != file.ogg->pages.packetSize(i))
+            return false;
+    }
+    file.held = true;
+    file.nextPacket = start;
+    return true;
+}
+
 // Sends the reading demuxer to packet `start` by its position (byte or time stamp) and
 // reads it, held; false when the demuxer did not land exactly there.
 bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     if (!file.seekable || !file.reader) return false;
+    if (file.ogg) return seekOggReaderTo(file, start);
     // An MP3 demuxer's time stamps after a seek are guesses: such packets are found by
     // position.
     if (!learnPositions(file, start)) return false;
@@ -421,6 +431,8 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
         const AVPacket& packet = *file.packet;
         auto size = static_cast<UInt32>(packet.size);
         if (size > file.maxPacketSize) return kAudioFileInvalidFileError;  // not what was indexed
+        if (file.ogg && size != file.ogg->pages.packetSize(file.nextPacket))
+            return kAudioFileInvalidFileError;
         if (size > capacity - bytes) {
             file.held = true;
             count = i;
@@ -431,7 +443,9 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
             descriptions[i].mStartOffset = bytes;
             descriptions[i].mDataByteSize = static_cast<UInt32>(packet.size);
             descriptions[i].mVariableFramesInPacket =
-                variableFrames ? file.packets[static_cast<size_t>(file.nextPacket)].frames : 0;
+                !variableFrames ? 0
+                : file.ogg      ? UInt32(std::max<int64_t>(0, packet.duration))
+                                : file.packets[static_cast<size_t>(file.nextPacket)].frames;
         }
         bytes += static_cast<UInt32>(packet.size);
         ++file.nextPacket;
@@ -712,6 +726,24 @@ bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo) {
     return true;
 }
 
+// Ogg Vorbis and Opus from their page headers, checked against the demuxer's first and
+// last pages (OggStream); false when they disagree or the stream is not one plain stream.
+bool indexFromOggPages(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    SInt64 size = file.sizeProc(file.client);
+    auto read = [&file](SInt64 position, UInt32 count, std::uint8_t* out) {
+        return readFully(file, position, count, out) == noErr;
+    };
+    std::optional<ogg::Stream> stream = ogg::indexStream(*d.format, d.stream, read, size, cookie);
+    if (!stream) return false;
+    file.packetCount = stream->pages.packetCount();
+    file.maxPacketSize = stream->pages.largestPacket();
+    file.seekPreroll = static_cast<UInt32>(std::max(0, cookie.seekPreroll));
+    file.seekable = true;
+    file.sizeAtOpen = size;
+    file.ogg = std::make_unique<ogg::Stream>(std::move(*stream));
+    return true;
+}
+
 OSStatus open(OpaqueAudioFileID& file) {
     auto indexer = std::make_unique<Demuxer>();
     if (OSStatus status = openDemuxer(file, *indexer)) return status;
@@ -736,6 +768,18 @@ OSStatus open(OpaqueAudioFileID& file) {
         if (indexFromXingHeader(file, *indexer, cookie)) {
             file.cookie = ffmpeg::serialize(cookie);
             return moveReaderTo(file, 0);
+        }
+        // Counted one by one from the first packet, on a demuxer of its own.
+        indexer = std::make_unique<Demuxer>();
+        if (OSStatus status = openDemuxer(file, *indexer)) return status;
+    }
+    if (std::strcmp(file.inputFormat->name, "ogg") == 0) {
+        if (indexFromOggPages(file, *indexer, cookie)) {
+            file.cookie = ffmpeg::serialize(cookie);
+            // The demuxer that checked the index reads on: a second one would read the
+            // stream's headers and its end again.
+            file.reader = std::move(indexer);
+            return seekOggReaderTo(file, 0) ? noErr : moveReaderTo(file, 0);
         }
         // Counted one by one from the first packet, on a demuxer of its own.
         indexer = std::make_unique<Demuxer>();
@@ -771,6 +815,7 @@ OSStatus translate(const OpaqueAudioFileID& file, AudioFilePropertyID id,
         }
         return noErr;
     }
+    if (file.ogg) return ogg::translate(*file.ogg, id, t);
     const auto& first = file.firstFrames;
     // Where the output of a decode begun at packet p starts.
     auto startOf = [&](SInt64 p) {
@@ -874,6 +919,8 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
             AudioFilePacketTableInfo info{};
             if (file.pcm) {
                 info.mNumberValidFrames = file.packetCount;
+            } else if (file.ogg) {
+                info.mNumberValidFrames = file.ogg->durationFrames;
             } else {
                 for (const PacketInfo& p : file.packets) info.mNumberValidFrames += p.frames;
             }

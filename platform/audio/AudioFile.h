@@ -28,7 +28,9 @@ struct AudioFilePacketTableInfo {
 // Frame and packet positions, in the frames a decode from the start puts out (what the
 // container trims not counted). FrameToPacket: mFrame in; the packet whose output holds
 // it and the frame's offset in that output out. PacketToFrame: mPacket in; the frame its
-// output starts at out.
+// output starts at out. Where a decode can begin only at some packets (Ogg: those its
+// pages' granule positions place), FrameToPacket gives the last of them at or before the
+// frame, and PacketToFrame of any other is kAudioFileInvalidPacketOffsetError.
 constexpr AudioFilePropertyID kAudioFilePropertyFrameToPacket = fourCharCode("frpk");
 constexpr AudioFilePropertyID kAudioFilePropertyPacketToFrame = fourCharCode("pkfr");
 struct AudioFramePacketTranslation {

@@ -52,6 +52,17 @@ private:
 
 }  // namespace
 
+void noteTrim(StreamCookie& cookie, const AVPacket& packet, std::int64_t index) {
+    size_t size = 0;
+    const std::uint8_t* side = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    PacketTrim trim{index, 0, 0, (packet.flags & AV_PKT_FLAG_DISCARD) != 0};
+    if (side && size >= 10) {
+        trim.skipStart = AV_RL32(side);
+        trim.discardEnd = AV_RL32(side + 4);
+    }
+    if (trim.skipStart || trim.discardEnd || trim.discard) cookie.trims.push_back(trim);
+}
+
 StreamCookie cookieOf(const AVCodecParameters& p) {
     StreamCookie c;
     c.codec = p.codec_id;

@@ -38,6 +38,10 @@ struct StreamCookie {
 
 StreamCookie cookieOf(const AVCodecParameters& parameters);
 
+// Adds what the demuxer marked on packet `index` to drop (its skip-samples side data,
+// its discard flag), if anything.
+void noteTrim(StreamCookie& cookie, const AVPacket& packet, std::int64_t index);
+
 std::vector<std::uint8_t> serialize(const StreamCookie& cookie);
 
 // Missing when the bytes are not a cookie of ours (then they are plain codec

@@ -23,6 +23,9 @@ gen alac.m4a -c:a alac
 gen flac.flac -c:a flac
 gen vorbis.ogg -c:a libvorbis -ar 44100
 gen opus.opus -c:a libopus -ar 48000
+# Ogg of several pages (20 ms each), which opens from its page headers.
+gen pages.ogg -c:a libvorbis -ar 44100 -page_duration 20000
+gen pages.opus -c:a libopus -ar 48000 -page_duration 20000
 gen caf.caf -c:a pcm_s16le
 gen au.au -c:a pcm_s16be
 printf 'BEI16' >"$dir/text/bei16"

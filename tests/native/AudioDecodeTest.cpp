@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "OggRepage.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioFile.h"
 #include "audio/AudioFormat.h"
@@ -90,6 +92,21 @@ fs::path make(const std::string& name, const std::string& options, int channels 
     std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
                           " '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (name.rfind("chained", 0) == 0) {  // a second stream of another serial number after it
+        fs::path next = file.string() + ".next.ogg";
+        std::string again = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " +
+                            options + " -serial_offset 99 '" + next.string() + "'";
+        EXPECT_EQ(std::system(again.c_str()), 0) << again;
+        Bytes both = slurp(file), second = slurp(next);
+        both.insert(both.end(), second.begin(), second.end());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(both.data()), std::streamsize(both.size()));
+    }
+    if (name.rfind("repaged", 0) == 0) {
+        Bytes pages = oggfixture::repage(slurp(file), 2);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pages.data()), std::streamsize(pages.size()));
+    }
     return file;
 }
 
@@ -126,6 +143,7 @@ OSStatus feed(AudioConverterRef, UInt32* packets, AudioBufferList* data,
 struct Decoded {
     AudioStreamBasicDescription source{};
     UInt64 packets = 0;
+    AudioFilePacketTableInfo table{};
     Bytes pcm;
 };
 
@@ -150,6 +168,7 @@ struct Session {
         AudioFileID file = state.file;
         EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d.source), noErr);
         EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, d.packets), noErr);
+        EXPECT_EQ(get(file, kAudioFilePropertyPacketTableInfo, d.table), noErr);
         EXPECT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, state.maxPacket), noErr);
         out.mSampleRate = d.source.mSampleRate;
         out.mChannelsPerFrame = d.source.mChannelsPerFrame;
@@ -242,6 +261,22 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
                 "stream=nb_read_packets -of csv=p=0 '" +
                 file.string() + "'");
         EXPECT_EQ(d.packets, std::stoull(probed));
+        // The frames of the whole stream: the packets' durations as the demuxer gives them.
+        std::string table = run(
+            "ffprobe -v error -select_streams a:0 -show_entries stream=time_base:packet=duration "
+            "-of csv=p=0 '" +
+            file.string() + "'");
+        long long sum = 0, num = 0, den = 0;
+        std::istringstream lines(table);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find('/') != std::string::npos) {
+                std::sscanf(line.c_str(), "%lld/%lld", &num, &den);
+            } else if (!line.empty()) {
+                sum += std::stoll(line);
+            }
+        }
+        ASSERT_GT(den, 0) << table;
+        EXPECT_EQ(d.table.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
     }
 }
 
@@ -266,6 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lossless.flac", "-c:a flac", kAudioFormatFLAC, 2, 44100, 0},
         Case{"vorbis.ogg", "-c:a libvorbis -q:a 4", kAudioFormatVorbis, 2, 44100, 0},
         Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
+        Case{"chained.ogg", "-c:a libvorbis", kAudioFormatVorbis, 2, 44100, 0},
+        Case{"repaged.ogg", "-c:a libvorbis -q:a 10 -page_duration 1", kAudioFormatVorbis, 2, 44100,
+             0},
+        Case{"repaged-opus.ogg", "-c:a libopus -b:a 256k -page_duration 1", kAudioFormatOpus, 2,
+             48000, 0},
         Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0},
         Case{"vbr.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
         Case{"half.mp3", "-c:a libmp3lame -b:a 32k -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,

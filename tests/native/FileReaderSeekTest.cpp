@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "OggRepage.h"
 #include "audio/AudioFile.h"
 #include "audio/graph/FileReader.h"
 
@@ -27,6 +29,7 @@ using platform::audio::FileReader;
 
 struct Memory {
     std::vector<char> bytes;
+    std::atomic<SInt64> read{0};  // bytes handed out
 };
 
 OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, UInt32* actual) {
@@ -34,6 +37,7 @@ OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, U
     auto size = SInt64(m.bytes.size());
     *actual = position >= size ? 0 : UInt32(std::min<SInt64>(count, size - position));
     std::memcpy(buffer, m.bytes.data() + position, *actual);
+    m.read += *actual;
     return noErr;
 }
 
@@ -61,6 +65,12 @@ fs::path make(const std::string& name, const std::string& options) {
         "\"aevalsrc='0.5*sin(2*PI*(200+50*floor(t))*t)':d=20:s=44100\" " +
         options + " '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (name.rfind("repaged", 0) == 0) {
+        std::vector<char> bytes = slurp(file);
+        auto pages = oggfixture::repage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 2);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pages.data()), std::streamsize(pages.size()));
+    }
     return file;
 }
 
@@ -116,16 +126,21 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
     for (double seconds : {0.0, 1.0, 7.37, 19.5}) {
         SCOPED_TRACE(seconds);
         auto start = SInt64(seconds * format.mSampleRate);
+        SInt64 readBefore = memory.read;
         std::vector<float> got = readFrom(file, format, start);
         ASSERT_EQ(got.size(), reference.size() - size_t(start)) << "frames to the end";
+        // Ogg goes by its page index: from the last half second on, little of it is read.
+        if (name.find(".ogg") != std::string::npos && seconds > 19) {
+            EXPECT_LT(memory.read - readBefore, SInt64(memory.bytes.size() / 4));
+        }
         float worst = 0, settled = 0;  // settled: after the first 100 ms
         for (size_t i = 0; i < got.size(); ++i) {
             float d = std::fabs(got[i] - reference[size_t(start) + i]);
             worst = std::max(worst, d);
             if (i >= size_t(format.mSampleRate / 10)) settled = std::max(settled, d);
         }
-        if (lossless) {
-            EXPECT_EQ(worst, 0.0f);
+        if (lossless || name.find("vorbis") != std::string::npos) {
+            EXPECT_EQ(worst, 0.0f);  // Vorbis: its decoder primes itself with the packet before
         } else if (name.find("opus") != std::string::npos) {
             // Opus's decoder state only converges after a jump, past its 80 ms pre-roll.
             EXPECT_LT(settled, 0.05f) << "largest difference after 100 ms";
@@ -144,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "alac.m4a -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
                       "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0",
                       "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
-                      "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k"),
+                      "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k",
+                      "repaged-vorbis.ogg -c:a libvorbis -q:a 10 -page_duration 1",
+                      "repaged-opus.ogg -c:a libopus -b:a 256k -page_duration 1"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         name = name.substr(0, name.find(' '));

@@ -95,9 +95,10 @@ OSStatus FindStart(FileReader::Decoder& d, SInt64 frame, UInt64& skip) {
         AudioFramePacketTranslation back{0, packet, 0};
         while (packet > 0) {
             back.mPacket = packet;
-            if (OSStatus status = FileProperty(d.file, kAudioFilePropertyPacketToFrame, back))
-                return status;
-            if (frame - back.mFrame >= SInt64(preroll)) break;
+            OSStatus status = FileProperty(d.file, kAudioFilePropertyPacketToFrame, back);
+            // A packet a decode cannot begin at (Ogg: one within a page) is passed over.
+            if (status != noErr && status != kAudioFileInvalidPacketOffsetError) return status;
+            if (status == noErr && frame - back.mFrame >= SInt64(preroll)) break;
             --packet;
         }
     }

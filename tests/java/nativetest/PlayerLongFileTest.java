@@ -37,7 +37,8 @@ class PlayerLongFileTest {
     @ParameterizedTest(name = "{0}")
     @CsvSource({"long.wav, -c:a pcm_s16le", "long.flac, -c:a flac", "xing.mp3, -c:a libmp3lame -b:a 32k",
                 "cbr.mp3, -c:a libmp3lame -b:a 32k -write_xing 0", "long.m4a, -c:a aac -b:a 32k",
-                "long.aac, -c:a aac -b:a 32k -f adts", "long.ogg, -c:a libvorbis -q:a 0"})
+                "long.aac, -c:a aac -b:a 32k -f adts", "long.ogg, -c:a libvorbis -q:a 0",
+                "opus.ogg, -c:a libopus -b:a 16k"})
     void aSeekTo1And30And59MinutesPlaysThatSecond(String name, String options) throws Exception {
         String expression = "0.25*sin(2*PI*(300+25*mod(floor(t)\\,32))*t)";
         String[] args = ("-f lavfi -i aevalsrc=" + expression + ":d=3600:s=8000 " + options).split(" ");
@@ -50,8 +51,8 @@ class PlayerLongFileTest {
             int[] marks = new int[3], positions = new int[3], targets = {60_000, 1_800_000, 3_540_000};
             for (int i = 0; i < targets.length; i++) {
                 p.proxy.setPlayTime(p.handle, targets[i]);
-                // Where it plays once it sounds: Ogg Vorbis decodes from the start to get there.
-                long deadline = System.nanoTime() + (name.endsWith(".ogg") ? 60 : 10) * 1_000_000_000L;
+                // Where it plays once it sounds.
+                long deadline = System.nanoTime() + 10 * 1_000_000_000L;
                 while (p.proxy.getPlayTime(p.handle) < targets[i] + 250 && System.nanoTime() < deadline)
                     Thread.sleep(5);
                 marks[i] = recorder.frames();
