@@ -3,6 +3,7 @@ package nativetest;
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
 
 import java.io.File;
 import java.io.IOException;
@@ -68,7 +69,7 @@ class AudioPlayerCyclesTest {
     static String socketLine(String target) {
         java.util.regex.Matcher m = java.util.regex.Pattern.compile("socket:\\[(\\d+)]").matcher(target);
         if (!m.matches()) return "";
-        for (String table : List.of("tcp", "tcp6", "unix")) {
+        for (String table : List.of("tcp", "tcp6", "udp", "udp6", "unix", "netlink", "raw", "packet")) {
             try {
                 for (String line : Files.readAllLines(Path.of("/proc/net", table))) {
                     if (List.of(line.trim().split("\\s+")).contains(m.group(1))) return " (" + table + ": " + line.trim() + ")";
@@ -131,6 +132,7 @@ class AudioPlayerCyclesTest {
 
     @Test
     void cyclesLeaveNoThreadReferenceStreamOrDescriptorBehind() throws Exception {
+        assumeFalse(URL_RACES, "the http: run is for the race");
         List<WeakReference<Object>> refs = new ArrayList<>();
         for (int i = 0; i < 8; i++) cycle(i, refs);  // GStreamer's plugins, pools and caches
         int streams = settle(AudioPlayerCyclesTest::serverStreams, 0);
@@ -187,7 +189,7 @@ class AudioPlayerCyclesTest {
             long end = System.nanoTime() + 5_000_000_000L;
             for (int i = 0; System.nanoTime() < end; i++) {
                 switch (i % 3) {
-                    // http: movies here crash inside libsoup now and then (known.AudioPlayerUrlRaces).
+                    // Stopped while their request is under way: the source must let go cleanly.
                     case 0 -> {
                         if (URL_RACES) session.loadUrl(server.url("tone.mp3"));
                         else session.loadFile(tone);
