@@ -4,6 +4,21 @@
 
 namespace platform::movie {
 
+namespace {
+
+// playbin takes the highest-ranked source for http: and https:. The libsoup one crashes
+// when a request is cancelled just as its answer arrives (libsoup 3.2 finishes the message,
+// then closes the answer's stream without one: a movie replaced or seeked while it loads);
+// the libcurl one has no such window.
+void preferCurlHttpSource() {
+    GstPluginFeature* curl = gst_registry_lookup_feature(gst_registry_get(), "curlhttpsrc");
+    if (!curl) return;
+    gst_plugin_feature_set_rank(curl, GST_RANK_PRIMARY + 1);
+    gst_object_unref(curl);
+}
+
+}  // namespace
+
 bool ensureGStreamer(std::optional<MovieError>* error) {
     static std::once_flag once;
     static std::optional<MovieError> failure;
@@ -15,6 +30,8 @@ bool ensureGStreamer(std::optional<MovieError>* error) {
         if (!gst_init_check(nullptr, nullptr, &err)) {
             failure = MovieError{"GStreamer could not be initialised",
                                  err ? err->message : std::string()};
+        } else {
+            preferCurlHttpSource();
         }
         if (err) g_error_free(err);
     });

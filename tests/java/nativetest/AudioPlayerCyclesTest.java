@@ -3,12 +3,17 @@ package nativetest;
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
 
 import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
 import java.lang.ref.WeakReference;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
+import java.util.TreeMap;
 import java.util.concurrent.ThreadLocalRandom;
 import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicReference;
@@ -43,6 +48,48 @@ class AudioPlayerCyclesTest {
     static int count(String procDir) {
         String[] entries = new File(procDir).list();
         return entries == null ? -1 : entries.length;
+    }
+
+    /** Each open descriptor with what it refers to, so a difference names what was left. */
+    static Map<Integer, String> descriptors() {
+        Map<Integer, String> table = new TreeMap<>();
+        File[] entries = new File("/proc/self/fd").listFiles();
+        if (entries == null) return table;
+        for (File f : entries) {
+            try {
+                table.put(Integer.parseInt(f.getName()), Files.readSymbolicLink(f.toPath()).toString());
+            } catch (IOException | NumberFormatException e) {
+                // closed while listed (the listing's own descriptor among them)
+            }
+        }
+        return table;
+    }
+
+    /** A socket's line in the kernel's tables (addresses, state), to tell whose it is. */
+    static String socketLine(String target) {
+        java.util.regex.Matcher m = java.util.regex.Pattern.compile("socket:\\[(\\d+)]").matcher(target);
+        if (!m.matches()) return "";
+        for (String table : List.of("tcp", "tcp6", "udp", "udp6", "unix", "netlink", "raw", "packet")) {
+            try {
+                for (String line : Files.readAllLines(Path.of("/proc/net", table))) {
+                    if (List.of(line.trim().split("\\s+")).contains(m.group(1))) return " (" + table + ": " + line.trim() + ")";
+                }
+            } catch (IOException e) {
+                // no such table
+            }
+        }
+        return "";
+    }
+
+    static String difference(Map<Integer, String> before, Map<Integer, String> after) {
+        StringBuilder text = new StringBuilder();
+        after.forEach((fd, target) -> {
+            if (!target.equals(before.get(fd))) text.append(" +").append(fd).append('=').append(target).append(socketLine(target));
+        });
+        before.forEach((fd, target) -> {
+            if (!target.equals(after.get(fd))) text.append(" -").append(fd).append('=').append(target);
+        });
+        return text.toString();
     }
 
     /** Sound-server connections and streams: each live movie holds one of each. */
@@ -85,18 +132,21 @@ class AudioPlayerCyclesTest {
 
     @Test
     void cyclesLeaveNoThreadReferenceStreamOrDescriptorBehind() throws Exception {
+        assumeFalse(URL_RACES, "the http: run is for the race");
         List<WeakReference<Object>> refs = new ArrayList<>();
         for (int i = 0; i < 8; i++) cycle(i, refs);  // GStreamer's plugins, pools and caches
         int streams = settle(AudioPlayerCyclesTest::serverStreams, 0);
         Thread.sleep(500);
         int threads = count("/proc/self/task"), fds = count("/proc/self/fd"), globals = GlobalRefs.count();
+        Map<Integer, String> openBefore = descriptors();
         for (int i = 8; i < CYCLES; i++) cycle(i, refs);
         assertEquals(streams, settle(AudioPlayerCyclesTest::serverStreams, streams), "streams at the sound server");
         assertEquals(globals, settle(GlobalRefs::count, globals), "global references");
         // GStreamer keeps a few idle pool threads for a while; they are reused, not added.
         int threadsAfter = settle(() -> count("/proc/self/task"), threads + 2);
         assertTrue(threadsAfter <= threads + 2, "threads: " + threads + " before, " + threadsAfter + " after");
-        assertEquals(fds, settle(() -> count("/proc/self/fd"), fds), "file descriptors");
+        int fdsAfter = settle(() -> count("/proc/self/fd"), fds);
+        assertEquals(fds, fdsAfter, () -> "file descriptors:" + difference(openBefore, descriptors()));
         settle(() -> (int) refs.stream().filter(r -> r.get() != null).count(), 0);
         assertEquals(0, refs.stream().filter(r -> r.get() != null).count(), "players still reachable");
     }
@@ -139,7 +189,7 @@ class AudioPlayerCyclesTest {
             long end = System.nanoTime() + 5_000_000_000L;
             for (int i = 0; System.nanoTime() < end; i++) {
                 switch (i % 3) {
-                    // http: movies here crash inside libsoup now and then (known.AudioPlayerUrlRaces).
+                    // Stopped while their request is under way: the source must let go cleanly.
                     case 0 -> {
                         if (URL_RACES) session.loadUrl(server.url("tone.mp3"));
                         else session.loadFile(tone);

@@ -19,6 +19,14 @@ import java.util.regex.Pattern;
  * "/held/NAME" answers only once {@link #openHeld} was called, as a slow server would.
  */
 final class MediaServer implements AutoCloseable {
+    static {
+        // Tests count the process's descriptors, and this server lives in the same process.
+        // When a player drops a connection while a body is being written (a movie released
+        // or seeked), the JDK's server keeps that connection open until its response timer
+        // ends it, and it has none unless this is set; read before the first server starts.
+        System.setProperty("sun.net.httpserver.maxRspTime", "10");
+    }
+
     private static final Pattern RANGE = Pattern.compile("bytes=(\\d+)-(\\d*)");
     private final HttpServer server;
     private final ExecutorService threads = Executors.newCachedThreadPool();
