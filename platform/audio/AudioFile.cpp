@@ -9,12 +9,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "FFmpegSupport.h"
 #include "MpegAudioTag.h"
 #include "StreamCookie.h"
+#include "VbriTag.h"
 #include "audio/AudioFormat.h"
 
 namespace {
@@ -219,6 +221,15 @@ OSStatus notePcm(OpaqueAudioFileID& file, const AVPacket& packet, SInt64& bytes)
     return noErr;
 }
 
+// A layer III frame may take its first bits from the bit reservoir, up to 511 bytes
+// (255 in MPEG-2 and 2.5) of the frames before it, and its first granule overlaps the last
+// one before it: a decoder sent to a frame starts as many frames back as the smallest
+// frames of a low-rate VBR stream need to hold the reservoir, plus the overlap.
+UInt32 mp3Preroll(const AudioStreamBasicDescription& d) {
+    bool mpeg1 = d.mFramesPerPacket == 1152;
+    return (mpeg1 ? 10 : 40) * d.mFramesPerPacket;
+}
+
 // Where each packet's output starts once the container's trims are applied, and
 // whether the demuxer can be sent straight to a packet by its position.
 void noteFrames(OpaqueAudioFileID& file, const ffmpeg::StreamCookie& cookie) {
@@ -247,6 +258,7 @@ void noteFrames(OpaqueAudioFileID& file, const ffmpeg::StreamCookie& cookie) {
     file.framesKnown = cookie.codec != AV_CODEC_ID_VORBIS;
     file.seekable = rising && !file.packets.empty();
     file.seekPreroll = static_cast<UInt32>(std::max(0, cookie.seekPreroll));
+    if (cookie.codec == AV_CODEC_ID_MP3) file.seekPreroll = mp3Preroll(file.description);
 }
 
 // One pass over every packet: counts, sizes, frames, and what the demuxer trims.
@@ -622,14 +634,35 @@ std::vector<ffmpeg::PacketTrim> mp3Trims(const mpeg::XingTag& tag, SInt64 count,
     return trims;
 }
 
-// The packets of an MP3 stream with an Xing or Info header, without reading them: the
-// count and the trims from the header, each packet's time stamp from its number, the
+// What the header in an MP3 stream's first frame says of the frames after it: an Xing or
+// Info header's counts and the trims its encoder delay and padding imply, or a VBRI
+// header's counts (which the demuxer trims nothing for).
+struct HeaderCount {
+    std::size_t frameStart = 0;
+    SInt64 frames = 0;
+    SInt64 bytes = 0;
+    std::vector<ffmpeg::PacketTrim> trims;
+};
+
+std::optional<HeaderCount> countFromHeader(const std::vector<std::uint8_t>& bytes,
+                                           SInt64 perFrame) {
+    if (auto xing = mpeg::findXingTag(bytes.data(), bytes.size())) {
+        return HeaderCount{xing->frameStart, xing->frames, xing->bytes,
+                           mp3Trims(*xing, xing->frames, perFrame)};
+    }
+    if (auto vbri = mpeg::findVbriTag(bytes.data(), bytes.size()))
+        return HeaderCount{vbri->frameStart, vbri->frames, vbri->bytes, {}};
+    return std::nullopt;
+}
+
+// The packets of an MP3 stream with an Xing, Info or VBRI header, without reading them:
+// the count and the trims from the header, each packet's time stamp from its number, the
 // largest frame layer III allows at this rate. The header must describe the stream as it
 // is (its byte count to the end) and the demuxer's first trim must be the one it implies;
 // else the packets are counted one by one. Positions wait for the first seek.
 constexpr SInt64 kXingWindow = 4096;
 
-bool indexFromXingHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
     AVStream* stream = d.format->streams[d.stream];
     const AVCodecParameters& p = *stream->codecpar;
     if (p.codec_id != AV_CODEC_ID_MP3 || std::strcmp(file.inputFormat->name, "mp3") != 0 ||
@@ -647,23 +680,23 @@ bool indexFromXingHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     std::vector<std::uint8_t> bytes(static_cast<size_t>(first - from));
     if (readFully(file, from, static_cast<UInt32>(bytes.size()), bytes.data()) != noErr)
         return false;
-    auto tag = mpeg::findXingTag(bytes.data(), bytes.size());
+    SInt64 perFrame = p.frame_size;
+    auto header = countFromHeader(bytes, perFrame);
     SInt64 size = file.sizeProc(file.client);
-    if (!tag || tag->frames == 0 || from + SInt64(tag->frameStart) + tag->bytes != size)
+    if (!header || header->frames == 0 || from + SInt64(header->frameStart) + header->bytes != size)
         return false;
-    SInt64 count = tag->frames, perFrame = p.frame_size;
-    std::vector<ffmpeg::PacketTrim> trims = mp3Trims(*tag, count, perFrame);
+    SInt64 count = header->frames;
     auto firstTrim = [](const std::vector<ffmpeg::PacketTrim>& t) {
         return t.empty() || t.front().packet != 0 ? 0u : t.front().skipStart;
     };
-    if (firstTrim(trims) != firstTrim(marked.trims)) return false;
+    if (firstTrim(header->trims) != firstTrim(marked.trims)) return false;
     AVRational rate{1, p.sample_rate};
     file.packets.reserve(static_cast<size_t>(count));
     for (SInt64 i = 0; i < count; ++i) {
         file.packets.push_back({0, static_cast<UInt32>(perFrame), -1,
                                 av_rescale_q(i * perFrame, rate, stream->time_base)});
     }
-    cookie.trims = std::move(trims);
+    cookie.trims = std::move(header->trims);
     file.packetCount = count;
     // 320 kbit/s is layer III's highest rate; MPEG-2 and 2.5 halve both rate and frame.
     file.maxPacketSize = static_cast<UInt32>(
@@ -733,7 +766,7 @@ OSStatus open(OpaqueAudioFileID& file) {
         return moveReaderTo(file, 0);
     }
     if (file.description.mFormatID == kAudioFormatMPEGLayer3) {
-        if (indexFromXingHeader(file, *indexer, cookie)) {
+        if (indexFromMpegHeader(file, *indexer, cookie)) {
             file.cookie = ffmpeg::serialize(cookie);
             return moveReaderTo(file, 0);
         }

@@ -26,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct Memory {
     Bytes bytes;
     int reads = 0;
+    SInt64 bytesRead = 0;
 };
 
 OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, UInt32* actual) {
@@ -35,6 +36,7 @@ OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, U
     UInt32 n = position >= size ? 0 : static_cast<UInt32>(std::min<SInt64>(count, size - position));
     if (n) std::memcpy(buffer, m.bytes.data() + position, n);
     *actual = n;
+    m.bytesRead += n;
     return noErr;
 }
 
@@ -80,15 +82,22 @@ private:
 };
 
 // Makes a 2-second fixture with ffmpeg; the signal has two different channels.
-fs::path make(const std::string& name, const std::string& options, int channels = 2) {
+fs::path make(const std::string& name, const std::string& options, int channels = 2,
+              int seconds = 2) {
     fs::path file = Fixtures::dir() / name;
     if (fs::exists(file)) return file;
+    std::string length = ":d=" + std::to_string(seconds) + ":s=44100";
     std::string source =
-        channels == 1
-            ? "aevalsrc='0.6*sin(440*2*PI*t)':d=2:s=44100"
-            : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)':d=2:s=44100";
+        channels == 1 ? "aevalsrc='0.6*sin(440*2*PI*t)'" + length
+                      : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)'" + length;
+    // A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
+    bool vbri = name.find(".vbri.") != std::string::npos;
+    fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
     std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
-                          " '" + file.string() + "'";
+                          " '" + made.string() + "'";
+    if (vbri)
+        command +=
+            std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return file;
 }
@@ -268,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"opus.ogg", "-c:a libopus -b:a 96k", kAudioFormatOpus, 2, 48000, 0},
         Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0},
         Case{"vbr.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"vbr.vbri.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"half.vbri.mp3", "-c:a libmp3lame -q:a 6 -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,
+             0},
         Case{"half.mp3", "-c:a libmp3lame -b:a 32k -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,
              0}),
     [](const auto& info) {
@@ -471,33 +483,61 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
     }
 }
 
-// Counts from a header hold only for the stream the header describes: an MP3 cut short, or
-// with bytes after it, has the packets a full count finds.
-TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
-    Bytes whole = slurp(make("header.mp3", "-c:a libmp3lame -b:a 128k"));
-    Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
-    Bytes longer = whole;
-    longer.insert(longer.end(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
-    for (const auto& [name, bytes] : {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
+// Formats whose header counts the packets open from it: a small part of a long stream is
+// read, whatever its length.
+TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
+    for (const auto& [name, options] : {
+             std::pair{"long.info.mp3", "-c:a libmp3lame -b:a 128k"},
+             std::pair{"long.xing.mp3", "-c:a libmp3lame -q:a 4"},
+             std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
+             std::pair{"long.flac", "-c:a flac"},
+             std::pair{"long.m4a", "-c:a aac -b:a 128k"},
+         }) {
         SCOPED_TRACE(name);
-        fs::path path = Fixtures::dir() / name;
-        {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        Memory memory{bytes};
+        Memory memory{slurp(make(name, options, 2, 60))};
         AudioFileID file = nullptr;
         ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
                                              &file),
                   noErr);
-        UInt64 packets = 0;
-        ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
-        std::string probed =
-            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                "stream=nb_read_packets -of csv=p=0 '" +
-                path.string() + "'");
-        EXPECT_EQ(packets, std::stoull(probed));
+        EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size() / 4))
+            << "of " << memory.bytes.size() << " bytes";
         AudioFileClose(file);
+    }
+}
+
+// Counts from a header hold only for the stream the header describes: an MP3 cut short, or
+// with bytes after it, has the packets a full count finds.
+TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
+    for (const auto& [header, options] : {std::pair{"header.mp3", "-c:a libmp3lame -b:a 128k"},
+                                          std::pair{"header.vbri.mp3", "-c:a libmp3lame -q:a 4"}}) {
+        SCOPED_TRACE(header);
+        Bytes whole = slurp(make(header, options));
+        Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
+        Bytes longer = whole;
+        longer.insert(longer.end(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+        for (const auto& [name, bytes] :
+             {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
+            SCOPED_TRACE(name);
+            fs::path path = Fixtures::dir() / name;
+            {
+                std::ofstream out(path, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          std::streamsize(bytes.size()));
+            }
+            Memory memory{bytes};
+            AudioFileID file = nullptr;
+            ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory,
+                                                 nullptr, 0, &file),
+                      noErr);
+            UInt64 packets = 0;
+            ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+            std::string probed =
+                run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+                    "stream=nb_read_packets -of csv=p=0 '" +
+                    path.string() + "'");
+            EXPECT_EQ(packets, std::stoull(probed));
+            AudioFileClose(file);
+        }
     }
 }
 

@@ -56,10 +56,16 @@ protected:
 // Mono, 20 s: second k sounds at 200 + 50 k Hz.
 fs::path make(const std::string& name, const std::string& options) {
     fs::path file = FileReaderSeekTestDir() / name;
+    // A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
+    bool vbri = name.find(".vbri.") != std::string::npos;
+    fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
     std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i "
         "\"aevalsrc='0.5*sin(2*PI*(200+50*floor(t))*t)':d=20:s=44100\" " +
-        options + " '" + file.string() + "'";
+        options + " '" + made.string() + "'";
+    if (vbri)
+        command +=
+            std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return file;
 }
@@ -143,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
                       "alac.m4a -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
                       "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0",
+                      "vbr.vbri.mp3 -c:a libmp3lame -q:a 4", "vbr.mp3 -c:a libmp3lame -q:a 4",
                       "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
                       "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k"),
     [](const ::testing::TestParamInfo<const char*>& info) {
