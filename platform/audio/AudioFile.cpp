@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CafPacketTable.h"
 #include "FFmpegSupport.h"
 #include "MpegAudioTag.h"
 #include "StreamCookie.h"
@@ -531,6 +532,8 @@ SInt64 lastPacketEnd(const AVStream& stream) {
     return (stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time) + stream.duration;
 }
 
+bool noteTableTrims(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie);
+
 bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
     if (file.pcm) return false;
     AVStream* stream = d.format->streams[d.stream];
@@ -555,7 +558,13 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     }
     const PacketInfo& last = file.packets.back();
     if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
-    SInt64 n = count;
+    return noteTableTrims(file, d, cookie);
+}
+
+// The trims the demuxer marks on the first and last packets of a stream indexed from its
+// table, then the frames each packet's output starts at.
+bool noteTableTrims(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    auto n = static_cast<SInt64>(file.packets.size());
     if (!noteTrimsFrom(file, d, cookie, 0, std::min(n, kTrimmedPackets))) return false;
     if (n > kTrimmedPackets) {
         const PacketInfo& tail = file.packets[static_cast<size_t>(n - kTrimmedPackets)];
@@ -577,6 +586,42 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     file.packetCount = n;
     noteFrames(file, cookie);
     return true;
+}
+
+// The packets of a CAF file from its packet table, without reading them: sizes, positions
+// and time stamps; the last packet's size (the table holds where packets start) from the
+// packet itself, and the trims as for an MPEG-4 file. False when there is no table or it
+// does not describe the stream (a packet past its end); the packets are then counted one
+// by one.
+bool indexFromPacketTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    if (file.pcm || std::strcmp(file.inputFormat->name, "caf") != 0) return false;
+    SInt64 dataStart = -1;
+    if (!firstPacket(file, d, [&](const AVPacket& packet) {
+            dataStart = packet.pos;
+            return dataStart > 0;
+        }))
+        return false;
+    AVStream* stream = d.format->streams[d.stream];
+    std::vector<caf::TablePacket> table = caf::packetsOf(*stream, dataStart);
+    if (table.empty() || table.front().position != dataStart) return false;
+    file.packets.reserve(table.size());
+    for (const caf::TablePacket& t : table) {
+        file.packets.push_back({t.size, t.frames, t.position, t.frame});
+        file.maxPacketSize = std::max(file.maxPacketSize, t.size);
+    }
+    PacketInfo& last = file.packets.back();
+    if (av_seek_frame(d.format.get(), d.stream, last.dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) <
+            0 ||
+        !firstPacket(file, d, [&](const AVPacket& packet) {
+            last.size = static_cast<UInt32>(packet.size);
+            return packet.pos == last.position && packet.size > 0;
+        }))
+        return false;
+    file.maxPacketSize = std::max(file.maxPacketSize, last.size);
+    if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
+    if (av_seek_frame(d.format.get(), d.stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        return false;
+    return noteTableTrims(file, d, cookie);
 }
 
 // The packets of a FLAC stream of one block size from its STREAMINFO, without reading
@@ -775,8 +820,11 @@ OSStatus open(OpaqueAudioFileID& file) {
         if (OSStatus status = openDemuxer(file, *indexer)) return status;
     }
     bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
-    if (!mpeg4 || !indexFromSampleTable(file, *indexer, cookie)) {
-        if (mpeg4) {  // counted one by one from the first packet, on a demuxer of its own
+    bool caf = std::strcmp(file.inputFormat->name, "caf") == 0 && !file.pcm;
+    bool indexed = mpeg4 ? indexFromSampleTable(file, *indexer, cookie)
+                         : caf && indexFromPacketTable(file, *indexer, cookie);
+    if (!indexed) {
+        if (mpeg4 || caf) {  // counted one by one from the first packet, on a demuxer of its own
             file.packets.clear();
             file.maxPacketSize = 0;
             cookie = ffmpeg::cookieOf(*indexer->format->streams[indexer->stream]->codecpar);

@@ -492,6 +492,7 @@ TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
              std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
              std::pair{"long.flac", "-c:a flac"},
              std::pair{"long.m4a", "-c:a aac -b:a 128k"},
+             std::pair{"long.caf", "-c:a alac"},
          }) {
         SCOPED_TRACE(name);
         Memory memory{slurp(make(name, options, 2, 60))};

@@ -147,7 +147,8 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileReaderSeek,
     ::testing::Values("s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
-                      "alac.m4a -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
+                      "alac.m4a -c:a alac", "alac.caf -c:a alac",
+                      "xing.mp3 -c:a libmp3lame -b:a 128k",
                       "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0",
                       "vbr.vbri.mp3 -c:a libmp3lame -q:a 4", "vbr.mp3 -c:a libmp3lame -q:a 4",
                       "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
