@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "CafPacketTable.h"
+#include "CbrFramePositions.h"
 #include "FFmpegSupport.h"
 #include "MpegAudioTag.h"
+#include "MpegFrameWalk.h"
 #include "StreamCookie.h"
 #include "VbriTag.h"
 #include "audio/AudioFormat.h"
@@ -73,8 +75,12 @@ struct OpaqueAudioFileID {
     bool positionsLater = false;       // counted from a header; one pass finds positions
     SInt64 sizeAtOpen = -1;            // of a stream counted from its header
     SInt64 positionsKnown = 0;         // of packets counted from a header
-    std::unique_ptr<Demuxer> scanner;  // learns them, as far as seeks have needed
-    ffmpeg::Packet scanPacket;
+    SInt64 firstFrame = -1;            // of packet 0, counted from a header
+    SInt64 walkedTo = -1;              // where packet positionsKnown starts
+    std::optional<mpeg::CbrFramePositions> constantRate;  // the positions computed
+    mpeg::StreamShape frameShape{};                       // what every frame's header shares
+    std::vector<SInt64> anchors;  // of every packetsPerAnchor-th packet, from a table
+    SInt64 packetsPerAnchor = 0;
     bool framesKnown = false;     // firstFrames is what a decoder puts out
     UInt32 decoderStartSkip = 0;  // dropped by a decoder begun past packet 0
     UInt32 seekPreroll = 0;
@@ -687,17 +693,47 @@ struct HeaderCount {
     SInt64 frames = 0;
     SInt64 bytes = 0;
     std::vector<ffmpeg::PacketTrim> trims;
+    SInt64 framesPerEntry = 0;  // a VBRI table's
+    std::vector<std::uint64_t> entryBytes;
 };
 
 std::optional<HeaderCount> countFromHeader(const std::vector<std::uint8_t>& bytes,
                                            SInt64 perFrame) {
     if (auto xing = mpeg::findXingTag(bytes.data(), bytes.size())) {
-        return HeaderCount{xing->frameStart, xing->frames, xing->bytes,
-                           mp3Trims(*xing, xing->frames, perFrame)};
+        return HeaderCount{xing->frameStart,
+                           xing->frames,
+                           xing->bytes,
+                           mp3Trims(*xing, xing->frames, perFrame),
+                           0,
+                           {}};
     }
-    if (auto vbri = mpeg::findVbriTag(bytes.data(), bytes.size()))
-        return HeaderCount{vbri->frameStart, vbri->frames, vbri->bytes, {}};
+    if (auto vbri = mpeg::findVbriTag(bytes.data(), bytes.size())) {
+        return HeaderCount{vbri->frameStart,     vbri->frames,
+                           vbri->bytes,          {},
+                           vbri->framesPerEntry, std::move(vbri->entryBytes)};
+    }
     return std::nullopt;
+}
+
+// Where every framesPerEntry-th frame starts, from a VBRI table whose entries count the
+// bytes of the frames after the header's frame and add up to the stream's own length;
+// with a scale other than 1 the entries are rounded, and no table is kept.
+void noteAnchors(OpaqueAudioFileID& file, const HeaderCount& header, SInt64 first, SInt64 size) {
+    const auto& entries = header.entryBytes;
+    SInt64 per = header.framesPerEntry;
+    if (entries.empty() || per <= 0 || SInt64(entries.size()) * per < header.frames ||
+        SInt64(entries.size() - 1) * per >= header.frames)
+        return;
+    std::vector<SInt64> anchors;
+    anchors.reserve(entries.size());
+    SInt64 at = first;
+    for (std::uint64_t bytes : entries) {
+        anchors.push_back(at);
+        at += static_cast<SInt64>(bytes);
+    }
+    if (at != size) return;
+    file.anchors = std::move(anchors);
+    file.packetsPerAnchor = per;
 }
 
 // The packets of an MP3 stream with an Xing, Info or VBRI header, without reading them:
@@ -721,10 +757,14 @@ bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
             return first > 0;
         }))
         return false;
+    // The header's frame, and the first frame's header after it.
     SInt64 from = std::max<SInt64>(0, first - kXingWindow);
-    std::vector<std::uint8_t> bytes(static_cast<size_t>(first - from));
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(first - from + 4));
     if (readFully(file, from, static_cast<UInt32>(bytes.size()), bytes.data()) != noErr)
         return false;
+    std::uint8_t firstHeader[4];
+    std::memcpy(firstHeader, bytes.data() + (first - from), 4);
+    bytes.resize(bytes.size() - 4);
     SInt64 perFrame = p.frame_size;
     auto header = countFromHeader(bytes, perFrame);
     SInt64 size = file.sizeProc(file.client);
@@ -749,44 +789,102 @@ bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     noteFrames(file, cookie);
     file.seekable = true;
     file.positionsLater = true;
+    file.firstFrame = file.walkedTo = first;
+    file.frameShape = mpeg::shapeOf(firstHeader);
+    file.constantRate = mpeg::CbrFramePositions::of(firstHeader, count, size - first);
     file.sizeAtOpen = size;
+    noteAnchors(file, *header, first, size);
     return true;
 }
 
-// The positions of packets counted from a header, learned by reading on from where the
-// last seek stopped, up to packet `upTo`: one pass over the stream at most, in steps.
-// False when the stream does not hold the packets counted; seeks then read their way.
+// The positions of packets counted from a header, learned by walking the frames header
+// by header through large reads: from the nearest packet before `upTo` whose position the
+// header's table gives, or else from where the last walk from the start stopped (one
+// pass over the stream at most, in steps). A frame that does not follow where the one
+// before ends (or is of another kind) ends the walk, as does a stream that does not hold
+// the packets counted; seeks then read their way.
+constexpr UInt32 kWalkRead = 256 * 1024;
+
+struct Walk {
+    SInt64 packet;
+    SInt64 position;
+};
+
+// Notes positions from w on until packet upTo is noted and the read is used up; w ends
+// where the walk stopped.
+bool walkFrames(OpaqueAudioFileID& file, Walk& w, SInt64 upTo, std::vector<std::uint8_t>& chunk) {
+    while (w.packet <= upTo && w.packet < file.packetCount) {
+        auto count = static_cast<UInt32>(std::min<SInt64>(kWalkRead, file.sizeAtOpen - w.position));
+        if (count < 4) return false;
+        chunk.resize(count);
+        if (readFully(file, w.position, count, chunk.data()) != noErr) return false;
+        std::size_t offset = 0;
+        for (; offset + 4 <= count && w.packet < file.packetCount; ++w.packet) {
+            std::size_t length = mpeg::frameLength(chunk.data() + offset, file.frameShape);
+            if (length == 0) return false;
+            if (offset + length > count) {
+                if (w.position + SInt64(count) >= file.sizeAtOpen) return false;  // cut short
+                break;  // read again from its start
+            }
+            file.packets[static_cast<size_t>(w.packet)].position = w.position + SInt64(offset);
+            offset += length;
+        }
+        if (offset == 0) return false;  // a frame longer than a read
+        w.position += SInt64(offset);
+    }
+    return true;
+}
+
+// A constant-rate stream's packet `upTo` where its rate and padding put it, when the
+// frames there are where they say and no other place fits: the packets from it are noted.
+constexpr int kConfirmedFrames = 8;
+
+bool computePosition(OpaqueAudioFileID& file, SInt64 upTo, std::vector<std::uint8_t>& chunk) {
+    const mpeg::CbrFramePositions& rate = *file.constantRate;
+    SInt64 earliest = rate.earliest(upTo), latest = rate.latest(upTo);
+    int confirmed = static_cast<int>(std::min<SInt64>(kConfirmedFrames, file.packetCount - upTo));
+    SInt64 from = file.firstFrame + earliest;
+    SInt64 want = latest - earliest + SInt64(confirmed * rate.longestFrame()) + 4;
+    auto count = static_cast<UInt32>(std::min(want, file.sizeAtOpen - from));
+    chunk.resize(count);
+    if (readFully(file, from, count, chunk.data()) != noErr) return false;
+    std::vector<std::int64_t> starts, found;
+    int fits = 0;
+    for (SInt64 offset = earliest; offset <= latest; ++offset) {
+        if (rate.confirm(upTo, offset, chunk.data(), count, earliest, confirmed, starts)) {
+            ++fits;
+            found = starts;
+        }
+    }
+    if (fits != 1) return false;
+    for (size_t i = 0; i < found.size(); ++i)
+        file.packets[static_cast<size_t>(upTo) + i].position = file.firstFrame + found[i];
+    return true;
+}
+
 bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo) {
-    if (!file.positionsLater) return true;
-    if (file.positionsKnown > upTo) return true;
-    auto fail = [&file] {
-        file.scanner.reset();
+    if (!file.positionsLater || file.packets[static_cast<size_t>(upTo)].position >= 0) return true;
+    std::vector<std::uint8_t> chunk;
+    if (file.constantRate) {
+        if (computePosition(file, upTo, chunk)) return true;
+        file.constantRate.reset();  // not padded as computed: walk instead
+    }
+    if (!file.anchors.empty()) {
+        auto k = static_cast<size_t>(upTo / file.packetsPerAnchor);
+        Walk w{SInt64(k) * file.packetsPerAnchor, file.anchors[k]};
+        if (walkFrames(file, w, upTo, chunk)) return true;
+        file.anchors.clear();  // the table is not the stream's: walk from the start
+    }
+    Walk w{file.positionsKnown, file.walkedTo};
+    bool walked = walkFrames(file, w, upTo, chunk);
+    file.positionsKnown = w.packet;
+    file.walkedTo = w.position;
+    if (!walked) {
         file.positionsLater = false;
         file.seekable = false;
         return false;
-    };
-    if (!file.scanner) {
-        file.scanner = std::make_unique<Demuxer>();
-        file.scanPacket.reset(av_packet_alloc());
-        if (!file.scanPacket || openDemuxer(file, *file.scanner) != noErr) return fail();
     }
-    Demuxer& d = *file.scanner;
-    AVPacket* packet = file.scanPacket.get();
-    while (file.positionsKnown <= upTo) {
-        av_packet_unref(packet);
-        int result = av_read_frame(d.format.get(), packet);
-        if (result < 0) return fail();
-        if (packet->stream_index != d.stream) continue;
-        if (file.positionsKnown >= file.packetCount || packet->pos < 0 ||
-            static_cast<UInt32>(packet->size) > file.maxPacketSize)
-            return fail();
-        file.packets[static_cast<size_t>(file.positionsKnown++)].position = packet->pos;
-    }
-    av_packet_unref(packet);
-    if (file.positionsKnown == file.packetCount) {
-        file.scanner.reset();
-        file.positionsLater = false;
-    }
+    if (file.positionsKnown == file.packetCount) file.positionsLater = false;
     return true;
 }
 
