@@ -497,6 +497,16 @@ bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
     return true;
 }
 
+// av_rescale_q, without its division where one time base divides the other, as a table's
+// time stamps mostly do: tables of a long stream rescale a value per packet.
+SInt64 rescale(SInt64 value, AVRational from, AVRational to) {
+    if (from.num == 1 && to.num == 1 && from.den > 0 && to.den > 0) {
+        if (from.den == to.den) return value;
+        if (to.den % from.den == 0) return value * (to.den / from.den);
+    }
+    return av_rescale_q(value, from, to);
+}
+
 // The packet whose bytes start at `position`, among packets in rising positions.
 SInt64 packetAt(const OpaqueAudioFileID& file, SInt64 position) {
     auto at = std::lower_bound(file.packets.begin(), file.packets.end(), position,
@@ -556,7 +566,7 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
         // The last one lasts to the end of the stream.
         SInt64 end = next ? next->timestamp : lastPacketEnd(*stream);
         if (end == AV_NOPTS_VALUE) return false;
-        SInt64 frames = av_rescale_q(end - e->timestamp, stream->time_base, rate);
+        SInt64 frames = rescale(end - e->timestamp, stream->time_base, rate);
         file.packets.push_back({static_cast<UInt32>(e->size),
                                 static_cast<UInt32>(std::max<SInt64>(0, frames)), e->pos,
                                 e->timestamp});
@@ -779,7 +789,7 @@ bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     file.packets.reserve(static_cast<size_t>(count));
     for (SInt64 i = 0; i < count; ++i) {
         file.packets.push_back({0, static_cast<UInt32>(perFrame), -1,
-                                av_rescale_q(i * perFrame, rate, stream->time_base)});
+                                rescale(i * perFrame, rate, stream->time_base)});
     }
     cookie.trims = std::move(header->trims);
     file.packetCount = count;
@@ -812,9 +822,10 @@ struct Walk {
 
 // Notes positions from w on until packet upTo is noted and the read is used up; w ends
 // where the walk stopped.
-bool walkFrames(OpaqueAudioFileID& file, Walk& w, SInt64 upTo, std::vector<std::uint8_t>& chunk) {
+bool walkFrames(OpaqueAudioFileID& file, Walk& w, SInt64 upTo, std::vector<std::uint8_t>& chunk,
+                SInt64 readSize = kWalkRead) {
     while (w.packet <= upTo && w.packet < file.packetCount) {
-        auto count = static_cast<UInt32>(std::min<SInt64>(kWalkRead, file.sizeAtOpen - w.position));
+        auto count = static_cast<UInt32>(std::min(readSize, file.sizeAtOpen - w.position));
         if (count < 4) return false;
         chunk.resize(count);
         if (readFully(file, w.position, count, chunk.data()) != noErr) return false;
@@ -872,7 +883,10 @@ bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo) {
     if (!file.anchors.empty()) {
         auto k = static_cast<size_t>(upTo / file.packetsPerAnchor);
         Walk w{SInt64(k) * file.packetsPerAnchor, file.anchors[k]};
-        if (walkFrames(file, w, upTo, chunk)) return true;
+        // The entry's own bytes, and the next frame's header.
+        SInt64 end = k + 1 < file.anchors.size() ? file.anchors[k + 1] : file.sizeAtOpen;
+        if (walkFrames(file, w, upTo, chunk, std::min<SInt64>(kWalkRead, end - w.position + 4)))
+            return true;
         file.anchors.clear();  // the table is not the stream's: walk from the start
     }
     Walk w{file.positionsKnown, file.walkedTo};
@@ -933,6 +947,11 @@ OSStatus open(OpaqueAudioFileID& file) {
     }
     if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
     file.cookie = ffmpeg::serialize(cookie);
+    // A demuxer that parsed a table goes on as the reader: a second would parse it again.
+    if (indexed) {
+        file.reader = std::move(indexer);
+        if (seekReaderTo(file, 0)) return noErr;
+    }
     // Ready at the first packet, so that reading in order never moves the source.
     return file.pcm ? noErr : moveReaderTo(file, 0);
 }
