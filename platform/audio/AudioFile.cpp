@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "AlacPacket.h"
 #include "CafPacketTable.h"
 #include "CbrFramePositions.h"
 #include "FFmpegSupport.h"
@@ -72,6 +73,7 @@ struct OpaqueAudioFileID {
     std::vector<SInt64> firstFrames;   // compressed: where each packet's output starts
     std::vector<PcmSegment> segments;  // linear PCM
     bool seekable = false;             // packets have distinct, rising positions
+    bool seekByTime = false;           // and yet the demuxer is sent by time stamp
     bool positionsLater = false;       // counted from a header; one pass finds positions
     SInt64 sizeAtOpen = -1;            // of a stream counted from its header
     SInt64 positionsKnown = 0;         // of packets counted from a header
@@ -377,8 +379,10 @@ bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
     if (!learnPositions(file, start)) return false;
     Demuxer& d = *file.reader;
     const PacketInfo& target = file.packets[static_cast<size_t>(start)];
-    // Packets indexed from a header carry no position; their time stamps are exact.
-    bool byPosition = target.position >= 0;
+    // Packets indexed from a header carry no position; their time stamps are exact. A
+    // demuxer that counts its packets from its table is sent by time stamp: a jump to a
+    // byte would leave its count behind.
+    bool byPosition = target.position >= 0 && !file.seekByTime;
     AVFormatContext* format = d.format.get();
     int result =
         !byPosition || (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
@@ -630,6 +634,11 @@ bool indexFromPacketTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
             0 ||
         !firstPacket(file, d, [&](const AVPacket& packet) {
             last.size = static_cast<UInt32>(packet.size);
+            // A table that counts the last packet as full: the packet says what it holds.
+            if (stream->codecpar->codec_id == AV_CODEC_ID_ALAC) {
+                if (auto frames = alac::partialFrames(packet.data, std::size_t(packet.size)))
+                    last.frames = std::min(last.frames, *frames);
+            }
             return packet.pos == last.position && packet.size > 0;
         }))
         return false;
@@ -637,6 +646,7 @@ bool indexFromPacketTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
     if (av_seek_frame(d.format.get(), d.stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
         return false;
+    file.seekByTime = true;
     return noteTableTrims(file, d, cookie);
 }
 
@@ -788,8 +798,8 @@ bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     AVRational rate{1, p.sample_rate};
     file.packets.reserve(static_cast<size_t>(count));
     for (SInt64 i = 0; i < count; ++i) {
-        file.packets.push_back({0, static_cast<UInt32>(perFrame), -1,
-                                rescale(i * perFrame, rate, stream->time_base)});
+        file.packets.push_back(
+            {0, static_cast<UInt32>(perFrame), -1, rescale(i * perFrame, rate, stream->time_base)});
     }
     cookie.trims = std::move(header->trims);
     file.packetCount = count;

@@ -81,10 +81,10 @@ std::vector<float> ffmpegFloats(const fs::path& file) {
     return samples;
 }
 
-// Everything the reader puts out, from startFrame to the end of the file.
+// Everything the reader puts out, from startFrame to the end of the file (or `frames`).
 std::vector<float> readFrom(AudioFileID file, const AudioStreamBasicDescription& format,
-                            SInt64 startFrame) {
-    FileReader reader({file, format, startFrame, UInt64(1) << 40});
+                            SInt64 startFrame, UInt64 frames = UInt64(1) << 40) {
+    FileReader reader({file, format, startFrame, frames});
     std::vector<float> out, chunk(4096);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -122,6 +122,8 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
     for (double seconds : {0.0, 1.0, 7.37, 19.5}) {
         SCOPED_TRACE(seconds);
         auto start = SInt64(seconds * format.mSampleRate);
+        // From the middle of the file: the jump goes back or forward from where it stopped.
+        readFrom(file, format, SInt64(12 * format.mSampleRate), UInt64(format.mSampleRate));
         std::vector<float> got = readFrom(file, format, start);
         ASSERT_EQ(got.size(), reference.size() - size_t(start)) << "frames to the end";
         float worst = 0, settled = 0;  // settled: after the first 100 ms
