@@ -373,7 +373,7 @@ bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo);
 // Sends the reading demuxer to packet `start` by its position (byte or time stamp) and
 // reads it, held; false when the demuxer did not land exactly there.
 bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
-    if (!file.seekable || !file.reader) return false;
+    if (!file.seekable || !file.reader || start >= file.packetCount) return false;
     // An MP3 demuxer's time stamps after a seek are guesses: such packets are found by
     // position.
     if (!learnPositions(file, start)) return false;
@@ -437,6 +437,7 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
     // Counted from a header: a stream whose size changed is not the one counted.
     if (file.sizeAtOpen >= 0 && file.sizeProc(file.client) != file.sizeAtOpen)
         return kAudioFileInvalidFileError;
+    if (count == 0) return noErr;  // at the end: nothing to move to
     if (OSStatus status = moveReaderTo(file, start)) return status;
     bool variableFrames = file.description.mFramesPerPacket == 0;
     for (UInt32 i = 0; i < count; ++i) {

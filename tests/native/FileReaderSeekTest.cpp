@@ -56,16 +56,18 @@ protected:
 // Mono, 20 s: second k sounds at 200 + 50 k Hz.
 fs::path make(const std::string& name, const std::string& options) {
     fs::path file = FileReaderSeekTestDir() / name;
-    // A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
+    // A name with ".vbri." is made with an Xing header, then given a VBRI header instead;
+    // with ".swapped.vbri." two entries of its table trade places.
     bool vbri = name.find(".vbri.") != std::string::npos;
+    std::string swap = name.find(".swapped.") != std::string::npos ? " 100 swapped" : "";
     fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
     std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i "
         "\"aevalsrc='0.5*sin(2*PI*(200+50*floor(t))*t)':d=20:s=44100\" " +
         options + " '" + made.string() + "'";
     if (vbri)
-        command +=
-            std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" + file.string() + "'";
+        command += std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" +
+                   file.string() + "'" + swap;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return file;
 }
@@ -148,13 +150,13 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileReaderSeek,
-    ::testing::Values("s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
-                      "alac.m4a -c:a alac", "alac.caf -c:a alac",
-                      "xing.mp3 -c:a libmp3lame -b:a 128k",
-                      "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0",
-                      "vbr.vbri.mp3 -c:a libmp3lame -q:a 4", "vbr.mp3 -c:a libmp3lame -q:a 4",
-                      "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
-                      "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k"),
+    ::testing::Values(
+        "s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
+        "alac.m4a -c:a alac", "alac.caf -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
+        "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0", "vbr.vbri.mp3 -c:a libmp3lame -q:a 4",
+        "vbr.swapped.vbri.mp3 -c:a libmp3lame -q:a 4", "vbr.mp3 -c:a libmp3lame -q:a 4",
+        "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
+        "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         name = name.substr(0, name.find(' '));
