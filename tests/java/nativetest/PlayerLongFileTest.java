@@ -54,8 +54,9 @@ class PlayerLongFileTest {
         Path file = name.contains(".vbri.") ? withVbriHeader(Sound.make(dir, "xing-" + name, args), name)
                                             : Sound.make(dir, name, args);
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(file)) {
-            // Packets times their frames: the encoder delay and padding count too.
-            assertEquals(3600_000, p.proxy.getDuration(p.handle), 200);
+            // Packets times their frames: the encoder delay and padding count too, and an ALAC
+            // file's last packet as a whole one (4096 frames: 512 ms at this rate).
+            assertEquals(3600_000, p.proxy.getDuration(p.handle), name.endsWith(".caf") ? 520 : 200);
             p.proxy.play(p.handle);
             Thread.sleep(300);
             int[] marks = new int[3], positions = new int[3], targets = {60_000, 1_800_000, 3_540_000};
