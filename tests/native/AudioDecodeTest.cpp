@@ -506,6 +506,58 @@ TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
     }
 }
 
+// A read far into the stream reads where it lands: the positions come from the header
+// (computed for a constant rate, from a VBRI table) or from the count at opening (no
+// header, ADTS), not from reading up to there. Its packets are those a read from the
+// start gives.
+TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
+    for (const auto& [name, options] : {
+             std::pair{"long.info.mp3", "-c:a libmp3lame -b:a 128k"},
+             std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
+             std::pair{"long.cbr.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0"},
+             std::pair{"long.aac", "-c:a aac -b:a 128k -f adts"},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{slurp(make(name, options, 2, 60))};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        UInt64 packets = 0;
+        UInt32 max = 0;
+        ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
+        auto far = SInt64(packets * 9 / 10);
+        Bytes jumped(size_t(max) * 4), walked(size_t(max) * 4);
+        UInt32 count = 4, bytes = UInt32(jumped.size());
+        memory.bytesRead = 0;
+        ASSERT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, far, &count, jumped.data()),
+                  noErr);
+        EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size() / 4))
+            << "of " << memory.bytes.size() << " bytes";
+        jumped.resize(bytes);
+        AudioFileClose(file);
+        // The same packets reached by reading every one before them, on a file of its own.
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        for (SInt64 next = 0; next < far; next += count) {
+            count = UInt32(std::min<SInt64>(4, far - next));
+            bytes = UInt32(walked.size());
+            ASSERT_EQ(
+                AudioFileReadPackets(file, false, &bytes, nullptr, next, &count, walked.data()),
+                noErr);
+        }
+        count = 4;
+        bytes = UInt32(walked.size());
+        ASSERT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, far, &count, walked.data()),
+                  noErr);
+        walked.resize(bytes);
+        EXPECT_EQ(jumped, walked);
+        AudioFileClose(file);
+    }
+}
+
 // Counts from a header hold only for the stream the header describes: an MP3 cut short, or
 // with bytes after it, has the packets a full count finds.
 TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
