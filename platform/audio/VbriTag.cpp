@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "MpegFrameWalk.h"
+
 namespace mpeg {
 namespace {
 
@@ -14,10 +16,6 @@ std::uint32_t be(const std::uint8_t* p, unsigned bytes) {
 // The tag sits 32 bytes after the frame header, whatever the version and channels.
 constexpr std::size_t kTagOffset = 36;
 constexpr std::size_t kFixedSize = 26;  // name to frames-per-entry
-
-bool layer3HeaderAt(const std::uint8_t* h) {
-    return h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && (h[1] & 0x06) == 0x02;
-}
 
 std::vector<std::uint64_t> tableOf(const std::uint8_t* t, std::size_t room, unsigned entries,
                                    unsigned scale, unsigned entrySize) {
@@ -35,7 +33,7 @@ std::optional<VbriTag> findVbriTag(const std::uint8_t* data, std::size_t size) {
     if (size < kTagOffset + kFixedSize) return std::nullopt;
     for (std::size_t at = size - kFixedSize;; --at) {
         const std::uint8_t* p = data + at;
-        if (std::memcmp(p, "VBRI", 4) == 0 && layer3HeaderAt(p - kTagOffset) && be(p + 4, 2) == 1) {
+        if (std::memcmp(p, "VBRI", 4) == 0 && parseHeader(p - kTagOffset) && be(p + 4, 2) == 1) {
             VbriTag tag;
             tag.frameStart = at - kTagOffset;
             tag.bytes = be(p + 10, 4);
