@@ -729,6 +729,8 @@ std::optional<HeaderCount> countFromHeader(const std::vector<std::uint8_t>& byte
                            {}};
     }
     if (auto vbri = mpeg::findVbriTag(bytes.data(), bytes.size())) {
+        // Rounded entries give no frame's exact position.
+        if (vbri->scale != 1) vbri->entryBytes.clear();
         return HeaderCount{vbri->frameStart,     vbri->frames,
                            vbri->bytes,          {},
                            vbri->framesPerEntry, std::move(vbri->entryBytes)};
@@ -737,8 +739,7 @@ std::optional<HeaderCount> countFromHeader(const std::vector<std::uint8_t>& byte
 }
 
 // Where every framesPerEntry-th frame starts, from a VBRI table whose entries count the
-// bytes of the frames after the header's frame and add up to the stream's own length;
-// with a scale other than 1 the entries are rounded, and no table is kept.
+// bytes of the frames after the header's frame and add up to the stream's own length.
 void noteAnchors(OpaqueAudioFileID& file, const HeaderCount& header, SInt64 first, SInt64 size) {
     const auto& entries = header.entryBytes;
     SInt64 per = header.framesPerEntry;

@@ -39,6 +39,7 @@ std::optional<VbriTag> findVbriTag(const std::uint8_t* data, std::size_t size) {
             tag.bytes = be(p + 10, 4);
             tag.frames = be(p + 14, 4);
             tag.framesPerEntry = be(p + 24, 2);
+            tag.scale = be(p + 20, 2);
             tag.entryBytes = tableOf(p + kFixedSize, size - at - kFixedSize, be(p + 18, 2),
                                      be(p + 20, 2), be(p + 22, 2));
             if (tag.frames != 0 && tag.bytes != 0) return tag;

@@ -13,6 +13,7 @@ struct VbriTag {
     std::uint32_t frames = 0;    // the frames after it
     std::uint32_t bytes = 0;     // of the stream from that frame on
     std::uint32_t framesPerEntry = 0;
+    std::uint32_t scale = 0;                // entries above 1 are rounded
     std::vector<std::uint64_t> entryBytes;  // each entry's bytes, scale applied
 };
 
