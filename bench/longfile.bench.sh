@@ -19,22 +19,31 @@ javac -d "$work/classes" -cp "$build/java/host_jar-raw" "$here/longfile/LongFile
 run() { java -Djava.library.path="$build/lib" -cp "$build/java/host.jar:$work/classes" LongFileBench "$@" 2>/dev/null; }
 
 # Quiet noise, with a 1 kHz tone for 2 s from each seek target; 22,050 Hz mono.
+# A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
 make() {  # minutes name options...
-    local minutes=$1 name=$2
+    local minutes=$1 name=$2 out
     shift 2
     local tone="0.3*sin(2*PI*1000*t)*(between(t\\,60\\,62)+between(t\\,1800\\,1802)+between(t\\,3540\\,3542))"
+    out="$work/$name"
+    [[ $name == *.vbri.* ]] && out="$work/xing-$name"
     ffmpeg -nostdin -loglevel error -y -f lavfi -i "aevalsrc=$tone:d=$((minutes * 60)):s=22050" \
         -f lavfi -i "anoisesrc=d=$((minutes * 60)):r=22050:c=pink:a=0.002" \
-        -filter_complex amix=inputs=2:normalize=0 "$@" "$work/$name"
+        -filter_complex amix=inputs=2:normalize=0 "$@" "$out"
+    if [[ $name == *.vbri.* ]]; then
+        "$build/tests/vbri-fixture" "$out" "$work/$name"
+        rm -f "$out"
+    fi
 }
 
 declare -A options=(
     [wav]="-c:a pcm_s16le" [flac]="-c:a flac" [mp3-xing]="-c:a libmp3lame -b:a 64k"
     [mp3-cbr]="-c:a libmp3lame -b:a 64k -write_xing 0 -f mp3" [m4a]="-c:a aac -b:a 64k"
     [adts]="-c:a aac -b:a 64k -f adts" [ogg]="-c:a libvorbis -q:a 2" [opus]="-c:a libopus -b:a 24k"
+    [mp3-vbr]="-c:a libmp3lame -q:a 6" [mp3-vbri]="-c:a libmp3lame -q:a 6" [caf]="-c:a alac"
 )
-declare -A suffix=([wav]=wav [flac]=flac [mp3-xing]=mp3 [mp3-cbr]=mp3 [m4a]=m4a [adts]=aac [ogg]=ogg [opus]=opus)
-formats=${BENCH_FORMATS:-"wav flac mp3-xing mp3-cbr m4a adts ogg opus"}
+declare -A suffix=([wav]=wav [flac]=flac [mp3-xing]=mp3 [mp3-cbr]=mp3 [m4a]=m4a [adts]=aac [ogg]=ogg
+                   [opus]=opus [mp3-vbr]=mp3 [mp3-vbri]=vbri.mp3 [caf]=caf)
+formats=${BENCH_FORMATS:-"wav flac mp3-xing mp3-vbr mp3-vbri mp3-cbr m4a caf adts ogg opus"}
 
 printf "%-9s %22s %26s %30s\n" "" "createPlayer ms 1/60 min" "bytes read 1/60 min" "seek ms at 1 / 30 / 59 min"
 for f in $formats; do

@@ -13,10 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "AlacPacket.h"
+#include "CafPacketTable.h"
+#include "CbrFramePositions.h"
 #include "FFmpegSupport.h"
 #include "MpegAudioTag.h"
+#include "MpegFrameWalk.h"
 #include "OggStream.h"
 #include "StreamCookie.h"
+#include "VbriTag.h"
 #include "audio/AudioFormat.h"
 
 namespace {
@@ -69,11 +74,16 @@ struct OpaqueAudioFileID {
     std::vector<SInt64> firstFrames;   // compressed: where each packet's output starts
     std::vector<PcmSegment> segments;  // linear PCM
     bool seekable = false;             // packets have distinct, rising positions
+    bool seekByTime = false;           // and yet the demuxer is sent by time stamp
     bool positionsLater = false;       // counted from a header; one pass finds positions
     SInt64 sizeAtOpen = -1;            // of a stream counted from its header
     SInt64 positionsKnown = 0;         // of packets counted from a header
-    std::unique_ptr<Demuxer> scanner;  // learns them, as far as seeks have needed
-    ffmpeg::Packet scanPacket;
+    SInt64 firstFrame = -1;            // of packet 0, counted from a header
+    SInt64 walkedTo = -1;              // where packet positionsKnown starts
+    std::optional<mpeg::CbrFramePositions> constantRate;  // the positions computed
+    mpeg::StreamShape frameShape{};                       // what every frame's header shares
+    std::vector<SInt64> anchors;  // of every packetsPerAnchor-th packet, from a table
+    SInt64 packetsPerAnchor = 0;
     bool framesKnown = false;     // firstFrames is what a decoder puts out
     UInt32 decoderStartSkip = 0;  // dropped by a decoder begun past packet 0
     UInt32 seekPreroll = 0;
@@ -212,6 +222,15 @@ OSStatus notePcm(OpaqueAudioFileID& file, const AVPacket& packet, SInt64& bytes)
     return noErr;
 }
 
+// A layer III frame may take its first bits from the bit reservoir, up to 511 bytes
+// (255 in MPEG-2 and 2.5) of the frames before it, and its first granule overlaps the last
+// one before it: a decoder sent to a frame starts as many frames back as the smallest
+// frames of a low-rate VBR stream need to hold the reservoir, plus the overlap.
+UInt32 mp3Preroll(const AudioStreamBasicDescription& d) {
+    bool mpeg1 = d.mFramesPerPacket == 1152;
+    return (mpeg1 ? 10 : 40) * d.mFramesPerPacket;
+}
+
 // Where each packet's output starts once the container's trims are applied, and
 // whether the demuxer can be sent straight to a packet by its position.
 void noteFrames(OpaqueAudioFileID& file, const ffmpeg::StreamCookie& cookie) {
@@ -240,6 +259,7 @@ void noteFrames(OpaqueAudioFileID& file, const ffmpeg::StreamCookie& cookie) {
     file.framesKnown = cookie.codec != AV_CODEC_ID_VORBIS;
     file.seekable = rising && !file.packets.empty();
     file.seekPreroll = static_cast<UInt32>(std::max(0, cookie.seekPreroll));
+    if (cookie.codec == AV_CODEC_ID_MP3) file.seekPreroll = mp3Preroll(file.description);
 }
 
 // One pass over every packet: counts, sizes, frames, and what the demuxer trims.
@@ -361,15 +381,17 @@ bool seekOggReaderTo(OpaqueAudioFileID& file, SInt64 start) {
 // Sends the reading demuxer to packet `start` by its position (byte or time stamp) and
 // reads it, held; false when the demuxer did not land exactly there.
 bool seekReaderTo(OpaqueAudioFileID& file, SInt64 start) {
-    if (!file.seekable || !file.reader) return false;
+    if (!file.seekable || !file.reader || start >= file.packetCount) return false;
     if (file.ogg) return seekOggReaderTo(file, start);
     // An MP3 demuxer's time stamps after a seek are guesses: such packets are found by
     // position.
     if (!learnPositions(file, start)) return false;
     Demuxer& d = *file.reader;
     const PacketInfo& target = file.packets[static_cast<size_t>(start)];
-    // Packets indexed from a header carry no position; their time stamps are exact.
-    bool byPosition = target.position >= 0;
+    // Packets indexed from a header carry no position; their time stamps are exact. A
+    // demuxer that counts its packets from its table is sent by time stamp: a jump to a
+    // byte would leave its count behind.
+    bool byPosition = target.position >= 0 && !file.seekByTime;
     AVFormatContext* format = d.format.get();
     int result =
         !byPosition || (format->iformat->flags & AVFMT_NO_BYTE_SEEK) || target.dts == AV_NOPTS_VALUE
@@ -424,6 +446,7 @@ OSStatus readCompressed(OpaqueAudioFileID& file, SInt64 start, UInt32& count, UI
     // Counted from a header: a stream whose size changed is not the one counted.
     if (file.sizeAtOpen >= 0 && file.sizeProc(file.client) != file.sizeAtOpen)
         return kAudioFileInvalidFileError;
+    if (count == 0) return noErr;  // at the end: nothing to move to
     if (OSStatus status = moveReaderTo(file, start)) return status;
     bool variableFrames = file.description.mFramesPerPacket == 0;
     for (UInt32 i = 0; i < count; ++i) {
@@ -492,6 +515,16 @@ bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d) {
     return true;
 }
 
+// av_rescale_q, without its division where one time base divides the other, as a table's
+// time stamps mostly do: tables of a long stream rescale a value per packet.
+SInt64 rescale(SInt64 value, AVRational from, AVRational to) {
+    if (from.num == 1 && to.num == 1 && from.den > 0 && to.den > 0) {
+        if (from.den == to.den) return value;
+        if (to.den % from.den == 0) return value * (to.den / from.den);
+    }
+    return av_rescale_q(value, from, to);
+}
+
 // The packet whose bytes start at `position`, among packets in rising positions.
 SInt64 packetAt(const OpaqueAudioFileID& file, SInt64 position) {
     auto at = std::lower_bound(file.packets.begin(), file.packets.end(), position,
@@ -533,6 +566,8 @@ SInt64 lastPacketEnd(const AVStream& stream) {
     return (stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time) + stream.duration;
 }
 
+bool noteTableTrims(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie);
+
 bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
     if (file.pcm) return false;
     AVStream* stream = d.format->streams[d.stream];
@@ -549,7 +584,7 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
         // The last one lasts to the end of the stream.
         SInt64 end = next ? next->timestamp : lastPacketEnd(*stream);
         if (end == AV_NOPTS_VALUE) return false;
-        SInt64 frames = av_rescale_q(end - e->timestamp, stream->time_base, rate);
+        SInt64 frames = rescale(end - e->timestamp, stream->time_base, rate);
         file.packets.push_back({static_cast<UInt32>(e->size),
                                 static_cast<UInt32>(std::max<SInt64>(0, frames)), e->pos,
                                 e->timestamp});
@@ -557,7 +592,13 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     }
     const PacketInfo& last = file.packets.back();
     if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
-    SInt64 n = count;
+    return noteTableTrims(file, d, cookie);
+}
+
+// The trims the demuxer marks on the first and last packets of a stream indexed from its
+// table, then the frames each packet's output starts at.
+bool noteTableTrims(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    auto n = static_cast<SInt64>(file.packets.size());
     if (!noteTrimsFrom(file, d, cookie, 0, std::min(n, kTrimmedPackets))) return false;
     if (n > kTrimmedPackets) {
         const PacketInfo& tail = file.packets[static_cast<size_t>(n - kTrimmedPackets)];
@@ -579,6 +620,48 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     file.packetCount = n;
     noteFrames(file, cookie);
     return true;
+}
+
+// The packets of a CAF file from its packet table, without reading them: sizes, positions
+// and time stamps; the last packet's size (the table holds where packets start) from the
+// packet itself, and the trims as for an MPEG-4 file. False when there is no table or it
+// does not describe the stream (a packet past its end); the packets are then counted one
+// by one.
+bool indexFromPacketTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+    if (file.pcm || std::strcmp(file.inputFormat->name, "caf") != 0) return false;
+    SInt64 dataStart = -1;
+    if (!firstPacket(file, d, [&](const AVPacket& packet) {
+            dataStart = packet.pos;
+            return dataStart > 0;
+        }))
+        return false;
+    AVStream* stream = d.format->streams[d.stream];
+    std::vector<caf::TablePacket> table = caf::packetsOf(*stream, dataStart);
+    if (table.empty() || table.front().position != dataStart) return false;
+    file.packets.reserve(table.size());
+    for (const caf::TablePacket& t : table) {
+        file.packets.push_back({t.size, t.frames, t.position, t.frame});
+        file.maxPacketSize = std::max(file.maxPacketSize, t.size);
+    }
+    PacketInfo& last = file.packets.back();
+    if (av_seek_frame(d.format.get(), d.stream, last.dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) <
+            0 ||
+        !firstPacket(file, d, [&](const AVPacket& packet) {
+            last.size = static_cast<UInt32>(packet.size);
+            // A table that counts the last packet as full: the packet says what it holds.
+            if (stream->codecpar->codec_id == AV_CODEC_ID_ALAC) {
+                if (auto frames = alac::partialFrames(packet.data, std::size_t(packet.size)))
+                    last.frames = std::min(last.frames, *frames);
+            }
+            return packet.pos == last.position && packet.size > 0;
+        }))
+        return false;
+    file.maxPacketSize = std::max(file.maxPacketSize, last.size);
+    if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
+    if (av_seek_frame(d.format.get(), d.stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        return false;
+    file.seekByTime = true;
+    return noteTableTrims(file, d, cookie);
 }
 
 // The packets of a FLAC stream of one block size from its STREAMINFO, without reading
@@ -636,14 +719,66 @@ std::vector<ffmpeg::PacketTrim> mp3Trims(const mpeg::XingTag& tag, SInt64 count,
     return trims;
 }
 
-// The packets of an MP3 stream with an Xing or Info header, without reading them: the
-// count and the trims from the header, each packet's time stamp from its number, the
+// What the header in an MP3 stream's first frame says of the frames after it: an Xing or
+// Info header's counts and the trims its encoder delay and padding imply, or a VBRI
+// header's counts (which the demuxer trims nothing for).
+struct HeaderCount {
+    std::size_t frameStart = 0;
+    SInt64 frames = 0;
+    SInt64 bytes = 0;
+    std::vector<ffmpeg::PacketTrim> trims;
+    SInt64 framesPerEntry = 0;  // a VBRI table's
+    std::vector<std::uint64_t> entryBytes;
+};
+
+std::optional<HeaderCount> countFromHeader(const std::vector<std::uint8_t>& bytes,
+                                           SInt64 perFrame) {
+    if (auto xing = mpeg::findXingTag(bytes.data(), bytes.size())) {
+        return HeaderCount{xing->frameStart,
+                           xing->frames,
+                           xing->bytes,
+                           mp3Trims(*xing, xing->frames, perFrame),
+                           0,
+                           {}};
+    }
+    if (auto vbri = mpeg::findVbriTag(bytes.data(), bytes.size())) {
+        // Rounded entries give no frame's exact position.
+        if (vbri->scale != 1) vbri->entryBytes.clear();
+        return HeaderCount{vbri->frameStart,     vbri->frames,
+                           vbri->bytes,          {},
+                           vbri->framesPerEntry, std::move(vbri->entryBytes)};
+    }
+    return std::nullopt;
+}
+
+// Where every framesPerEntry-th frame starts, from a VBRI table whose entries count the
+// bytes of the frames after the header's frame and add up to the stream's own length.
+void noteAnchors(OpaqueAudioFileID& file, const HeaderCount& header, SInt64 first, SInt64 size) {
+    const auto& entries = header.entryBytes;
+    SInt64 per = header.framesPerEntry;
+    if (entries.empty() || per <= 0 || SInt64(entries.size()) * per < header.frames ||
+        SInt64(entries.size() - 1) * per >= header.frames)
+        return;
+    std::vector<SInt64> anchors;
+    anchors.reserve(entries.size());
+    SInt64 at = first;
+    for (std::uint64_t bytes : entries) {
+        anchors.push_back(at);
+        at += static_cast<SInt64>(bytes);
+    }
+    if (at != size) return;
+    file.anchors = std::move(anchors);
+    file.packetsPerAnchor = per;
+}
+
+// The packets of an MP3 stream with an Xing, Info or VBRI header, without reading them:
+// the count and the trims from the header, each packet's time stamp from its number, the
 // largest frame layer III allows at this rate. The header must describe the stream as it
 // is (its byte count to the end) and the demuxer's first trim must be the one it implies;
 // else the packets are counted one by one. Positions wait for the first seek.
 constexpr SInt64 kXingWindow = 4096;
 
-bool indexFromXingHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
+bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie& cookie) {
     AVStream* stream = d.format->streams[d.stream];
     const AVCodecParameters& p = *stream->codecpar;
     if (p.codec_id != AV_CODEC_ID_MP3 || std::strcmp(file.inputFormat->name, "mp3") != 0 ||
@@ -657,27 +792,31 @@ bool indexFromXingHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
             return first > 0;
         }))
         return false;
+    // The header's frame, and the first frame's header after it.
     SInt64 from = std::max<SInt64>(0, first - kXingWindow);
-    std::vector<std::uint8_t> bytes(static_cast<size_t>(first - from));
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(first - from + 4));
     if (readFully(file, from, static_cast<UInt32>(bytes.size()), bytes.data()) != noErr)
         return false;
-    auto tag = mpeg::findXingTag(bytes.data(), bytes.size());
+    std::uint8_t firstHeader[4];
+    std::memcpy(firstHeader, bytes.data() + (first - from), 4);
+    bytes.resize(bytes.size() - 4);
+    SInt64 perFrame = p.frame_size;
+    auto header = countFromHeader(bytes, perFrame);
     SInt64 size = file.sizeProc(file.client);
-    if (!tag || tag->frames == 0 || from + SInt64(tag->frameStart) + tag->bytes != size)
+    if (!header || header->frames == 0 || from + SInt64(header->frameStart) + header->bytes != size)
         return false;
-    SInt64 count = tag->frames, perFrame = p.frame_size;
-    std::vector<ffmpeg::PacketTrim> trims = mp3Trims(*tag, count, perFrame);
+    SInt64 count = header->frames;
     auto firstTrim = [](const std::vector<ffmpeg::PacketTrim>& t) {
         return t.empty() || t.front().packet != 0 ? 0u : t.front().skipStart;
     };
-    if (firstTrim(trims) != firstTrim(marked.trims)) return false;
+    if (firstTrim(header->trims) != firstTrim(marked.trims)) return false;
     AVRational rate{1, p.sample_rate};
     file.packets.reserve(static_cast<size_t>(count));
     for (SInt64 i = 0; i < count; ++i) {
-        file.packets.push_back({0, static_cast<UInt32>(perFrame), -1,
-                                av_rescale_q(i * perFrame, rate, stream->time_base)});
+        file.packets.push_back(
+            {0, static_cast<UInt32>(perFrame), -1, rescale(i * perFrame, rate, stream->time_base)});
     }
-    cookie.trims = std::move(trims);
+    cookie.trims = std::move(header->trims);
     file.packetCount = count;
     // 320 kbit/s is layer III's highest rate; MPEG-2 and 2.5 halve both rate and frame.
     file.maxPacketSize = static_cast<UInt32>(
@@ -685,44 +824,106 @@ bool indexFromXingHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     noteFrames(file, cookie);
     file.seekable = true;
     file.positionsLater = true;
+    file.firstFrame = file.walkedTo = first;
+    file.frameShape = mpeg::shapeOf(firstHeader);
+    file.constantRate = mpeg::CbrFramePositions::of(firstHeader, count, size - first);
     file.sizeAtOpen = size;
+    noteAnchors(file, *header, first, size);
     return true;
 }
 
-// The positions of packets counted from a header, learned by reading on from where the
-// last seek stopped, up to packet `upTo`: one pass over the stream at most, in steps.
-// False when the stream does not hold the packets counted; seeks then read their way.
+// The positions of packets counted from a header, learned by walking the frames header
+// by header through large reads: from the nearest packet before `upTo` whose position the
+// header's table gives, or else from where the last walk from the start stopped (one
+// pass over the stream at most, in steps). A frame that does not follow where the one
+// before ends (or is of another kind) ends the walk, as does a stream that does not hold
+// the packets counted; seeks then read their way.
+constexpr UInt32 kWalkRead = 256 * 1024;
+
+struct Walk {
+    SInt64 packet;
+    SInt64 position;
+};
+
+// Notes positions from w on until packet upTo is noted and the read is used up; w ends
+// where the walk stopped.
+bool walkFrames(OpaqueAudioFileID& file, Walk& w, SInt64 upTo, std::vector<std::uint8_t>& chunk,
+                SInt64 readSize = kWalkRead) {
+    while (w.packet <= upTo && w.packet < file.packetCount) {
+        auto count = static_cast<UInt32>(std::min(readSize, file.sizeAtOpen - w.position));
+        if (count < 4) return false;
+        chunk.resize(count);
+        if (readFully(file, w.position, count, chunk.data()) != noErr) return false;
+        std::size_t offset = 0;
+        for (; offset + 4 <= count && w.packet < file.packetCount; ++w.packet) {
+            std::size_t length = mpeg::frameLength(chunk.data() + offset, file.frameShape);
+            if (length == 0) return false;
+            if (offset + length > count) {
+                if (w.position + SInt64(count) >= file.sizeAtOpen) return false;  // cut short
+                break;  // read again from its start
+            }
+            file.packets[static_cast<size_t>(w.packet)].position = w.position + SInt64(offset);
+            offset += length;
+        }
+        if (offset == 0) return false;  // a frame longer than a read
+        w.position += SInt64(offset);
+    }
+    return true;
+}
+
+// A constant-rate stream's packet `upTo` where its rate and padding put it, when the
+// frames there are where they say and no other place fits: the packets from it are noted.
+constexpr int kConfirmedFrames = 8;
+
+bool computePosition(OpaqueAudioFileID& file, SInt64 upTo, std::vector<std::uint8_t>& chunk) {
+    const mpeg::CbrFramePositions& rate = *file.constantRate;
+    SInt64 earliest = rate.earliest(upTo), latest = rate.latest(upTo);
+    int confirmed = static_cast<int>(std::min<SInt64>(kConfirmedFrames, file.packetCount - upTo));
+    SInt64 from = file.firstFrame + earliest;
+    SInt64 want = latest - earliest + SInt64(confirmed * rate.longestFrame()) + 4;
+    auto count = static_cast<UInt32>(std::min(want, file.sizeAtOpen - from));
+    chunk.resize(count);
+    if (readFully(file, from, count, chunk.data()) != noErr) return false;
+    std::vector<std::int64_t> starts, found;
+    int fits = 0;
+    for (SInt64 offset = earliest; offset <= latest; ++offset) {
+        if (rate.confirm(upTo, offset, chunk.data(), count, earliest, confirmed, starts)) {
+            ++fits;
+            found = starts;
+        }
+    }
+    if (fits != 1) return false;
+    for (size_t i = 0; i < found.size(); ++i)
+        file.packets[static_cast<size_t>(upTo) + i].position = file.firstFrame + found[i];
+    return true;
+}
+
 bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo) {
-    if (!file.positionsLater) return true;
-    if (file.positionsKnown > upTo) return true;
-    auto fail = [&file] {
-        file.scanner.reset();
+    if (!file.positionsLater || file.packets[static_cast<size_t>(upTo)].position >= 0) return true;
+    std::vector<std::uint8_t> chunk;
+    if (file.constantRate) {
+        if (computePosition(file, upTo, chunk)) return true;
+        file.constantRate.reset();  // not padded as computed: walk instead
+    }
+    if (!file.anchors.empty()) {
+        auto k = static_cast<size_t>(upTo / file.packetsPerAnchor);
+        Walk w{SInt64(k) * file.packetsPerAnchor, file.anchors[k]};
+        // The entry's own bytes, and the next frame's header.
+        SInt64 end = k + 1 < file.anchors.size() ? file.anchors[k + 1] : file.sizeAtOpen;
+        if (walkFrames(file, w, upTo, chunk, std::min<SInt64>(kWalkRead, end - w.position + 4)))
+            return true;
+        file.anchors.clear();  // the table is not the stream's: walk from the start
+    }
+    Walk w{file.positionsKnown, file.walkedTo};
+    bool walked = walkFrames(file, w, upTo, chunk);
+    file.positionsKnown = w.packet;
+    file.walkedTo = w.position;
+    if (!walked) {
         file.positionsLater = false;
         file.seekable = false;
         return false;
-    };
-    if (!file.scanner) {
-        file.scanner = std::make_unique<Demuxer>();
-        file.scanPacket.reset(av_packet_alloc());
-        if (!file.scanPacket || openDemuxer(file, *file.scanner) != noErr) return fail();
     }
-    Demuxer& d = *file.scanner;
-    AVPacket* packet = file.scanPacket.get();
-    while (file.positionsKnown <= upTo) {
-        av_packet_unref(packet);
-        int result = av_read_frame(d.format.get(), packet);
-        if (result < 0) return fail();
-        if (packet->stream_index != d.stream) continue;
-        if (file.positionsKnown >= file.packetCount || packet->pos < 0 ||
-            static_cast<UInt32>(packet->size) > file.maxPacketSize)
-            return fail();
-        file.packets[static_cast<size_t>(file.positionsKnown++)].position = packet->pos;
-    }
-    av_packet_unref(packet);
-    if (file.positionsKnown == file.packetCount) {
-        file.scanner.reset();
-        file.positionsLater = false;
-    }
+    if (file.positionsKnown == file.packetCount) file.positionsLater = false;
     return true;
 }
 
@@ -765,7 +966,7 @@ OSStatus open(OpaqueAudioFileID& file) {
         return moveReaderTo(file, 0);
     }
     if (file.description.mFormatID == kAudioFormatMPEGLayer3) {
-        if (indexFromXingHeader(file, *indexer, cookie)) {
+        if (indexFromMpegHeader(file, *indexer, cookie)) {
             file.cookie = ffmpeg::serialize(cookie);
             return moveReaderTo(file, 0);
         }
@@ -786,8 +987,11 @@ OSStatus open(OpaqueAudioFileID& file) {
         if (OSStatus status = openDemuxer(file, *indexer)) return status;
     }
     bool mpeg4 = std::strstr(file.inputFormat->name, "mp4") != nullptr;
-    if (!mpeg4 || !indexFromSampleTable(file, *indexer, cookie)) {
-        if (mpeg4) {  // counted one by one from the first packet, on a demuxer of its own
+    bool caf = std::strcmp(file.inputFormat->name, "caf") == 0 && !file.pcm;
+    bool indexed = mpeg4 ? indexFromSampleTable(file, *indexer, cookie)
+                         : caf && indexFromPacketTable(file, *indexer, cookie);
+    if (!indexed) {
+        if (mpeg4 || caf) {  // counted one by one from the first packet, on a demuxer of its own
             file.packets.clear();
             file.maxPacketSize = 0;
             cookie = ffmpeg::cookieOf(*indexer->format->streams[indexer->stream]->codecpar);
@@ -798,6 +1002,11 @@ OSStatus open(OpaqueAudioFileID& file) {
     }
     if (file.packetCount == 0 && file.damaged) return kAudioFileInvalidFileError;
     file.cookie = ffmpeg::serialize(cookie);
+    // A demuxer that parsed a table goes on as the reader: a second would parse it again.
+    if (indexed) {
+        file.reader = std::move(indexer);
+        if (seekReaderTo(file, 0)) return noErr;
+    }
     // Ready at the first packet, so that reading in order never moves the source.
     return file.pcm ? noErr : moveReaderTo(file, 0);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Seed corpora for the fuzzers: small files of every format the audio services read, and
-# stream-description texts and CUE sheets. usage: make-seeds.sh <dir>   (fills <dir>/audio, text, cue)
+# stream-description texts and CUE sheets. usage: make-seeds.sh <dir> [vbri-fixture]
+# (fills <dir>/audio, text, cue; with the fixture tool, an MP3 with a VBRI header too)
 set -euo pipefail
 dir=$1
 mkdir -p "$dir/audio" "$dir/text" "$dir/cue"
@@ -27,6 +28,9 @@ gen opus.opus -c:a libopus -ar 48000
 gen pages.ogg -c:a libvorbis -ar 44100 -page_duration 20000
 gen pages.opus -c:a libopus -ar 48000 -page_duration 20000
 gen caf.caf -c:a pcm_s16le
+gen alac.caf -c:a alac
+gen vbr.mp3 -c:a libmp3lame -q:a 4
+[[ $# -lt 2 ]] || "$2" "$dir/audio/vbr.mp3" "$dir/audio/vbri.mp3"
 gen au.au -c:a pcm_s16be
 printf 'BEI16' >"$dir/text/bei16"
 printf 'LEF32@48000' >"$dir/text/lef32"

@@ -28,6 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct Memory {
     Bytes bytes;
     int reads = 0;
+    SInt64 bytesRead = 0;
 };
 
 OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, UInt32* actual) {
@@ -37,6 +38,7 @@ OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, U
     UInt32 n = position >= size ? 0 : static_cast<UInt32>(std::min<SInt64>(count, size - position));
     if (n) std::memcpy(buffer, m.bytes.data() + position, n);
     *actual = n;
+    m.bytesRead += n;
     return noErr;
 }
 
@@ -82,15 +84,22 @@ private:
 };
 
 // Makes a 2-second fixture with ffmpeg; the signal has two different channels.
-fs::path make(const std::string& name, const std::string& options, int channels = 2) {
+fs::path make(const std::string& name, const std::string& options, int channels = 2,
+              int seconds = 2) {
     fs::path file = Fixtures::dir() / name;
     if (fs::exists(file)) return file;
+    std::string length = ":d=" + std::to_string(seconds) + ":s=44100";
     std::string source =
-        channels == 1
-            ? "aevalsrc='0.6*sin(440*2*PI*t)':d=2:s=44100"
-            : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)':d=2:s=44100";
+        channels == 1 ? "aevalsrc='0.6*sin(440*2*PI*t)'" + length
+                      : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)'" + length;
+    // A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
+    bool vbri = name.find(".vbri.") != std::string::npos;
+    fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
     std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
-                          " '" + file.string() + "'";
+                          " '" + made.string() + "'";
+    if (vbri)
+        command +=
+            std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     if (name.rfind("chained", 0) == 0) {  // a second stream of another serial number after it
         fs::path next = file.string() + ".next.ogg";
@@ -308,6 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
              48000, 0},
         Case{"mono.mp3", "-c:a libmp3lame -b:a 64k", kAudioFormatMPEGLayer3, 1, 44100, 0},
         Case{"vbr.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"vbr.vbri.mp3", "-c:a libmp3lame -q:a 4", kAudioFormatMPEGLayer3, 2, 44100, 0},
+        Case{"half.vbri.mp3", "-c:a libmp3lame -q:a 6 -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,
+             0},
         Case{"half.mp3", "-c:a libmp3lame -b:a 32k -ar 22050", kAudioFormatMPEGLayer3, 2, 22050,
              0}),
     [](const auto& info) {
@@ -511,33 +523,114 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
     }
 }
 
-// Counts from a header hold only for the stream the header describes: an MP3 cut short, or
-// with bytes after it, has the packets a full count finds.
-TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
-    Bytes whole = slurp(make("header.mp3", "-c:a libmp3lame -b:a 128k"));
-    Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
-    Bytes longer = whole;
-    longer.insert(longer.end(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
-    for (const auto& [name, bytes] : {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
+// Formats whose header counts the packets open from it: a small part of a long stream is
+// read, whatever its length.
+TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
+    for (const auto& [name, options] : {
+             std::pair{"long.info.mp3", "-c:a libmp3lame -b:a 128k"},
+             std::pair{"long.xing.mp3", "-c:a libmp3lame -q:a 4"},
+             std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
+             std::pair{"long.flac", "-c:a flac"},
+             std::pair{"long.m4a", "-c:a aac -b:a 128k"},
+             std::pair{"long.caf", "-c:a alac"},
+         }) {
         SCOPED_TRACE(name);
-        fs::path path = Fixtures::dir() / name;
-        {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        Memory memory{bytes};
+        Memory memory{slurp(make(name, options, 2, 60))};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size() / 4))
+            << "of " << memory.bytes.size() << " bytes";
+        AudioFileClose(file);
+    }
+}
+
+// A read far into the stream reads where it lands: the positions come from the header
+// (computed for a constant rate, from a VBRI table) or from the count at opening (no
+// header, ADTS), not from reading up to there. Its packets are those a read from the
+// start gives.
+TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
+    for (const auto& [name, options] : {
+             std::pair{"long.info.mp3", "-c:a libmp3lame -b:a 128k"},
+             std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
+             std::pair{"long.cbr.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0"},
+             std::pair{"long.aac", "-c:a aac -b:a 128k -f adts"},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{slurp(make(name, options, 2, 60))};
         AudioFileID file = nullptr;
         ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
                                              &file),
                   noErr);
         UInt64 packets = 0;
+        UInt32 max = 0;
         ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
-        std::string probed =
-            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                "stream=nb_read_packets -of csv=p=0 '" +
-                path.string() + "'");
-        EXPECT_EQ(packets, std::stoull(probed));
+        ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
+        auto far = SInt64(packets * 9 / 10);
+        Bytes jumped(size_t(max) * 4), walked(size_t(max) * 4);
+        UInt32 count = 4, bytes = UInt32(jumped.size());
+        memory.bytesRead = 0;
+        ASSERT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, far, &count, jumped.data()),
+                  noErr);
+        EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size() / 4))
+            << "of " << memory.bytes.size() << " bytes";
+        jumped.resize(bytes);
         AudioFileClose(file);
+        // The same packets reached by reading every one before them, on a file of its own.
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        for (SInt64 next = 0; next < far; next += count) {
+            count = UInt32(std::min<SInt64>(4, far - next));
+            bytes = UInt32(walked.size());
+            ASSERT_EQ(
+                AudioFileReadPackets(file, false, &bytes, nullptr, next, &count, walked.data()),
+                noErr);
+        }
+        count = 4;
+        bytes = UInt32(walked.size());
+        ASSERT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, far, &count, walked.data()),
+                  noErr);
+        walked.resize(bytes);
+        EXPECT_EQ(jumped, walked);
+        AudioFileClose(file);
+    }
+}
+
+// Counts from a header hold only for the stream the header describes: an MP3 cut short, or
+// with bytes after it, has the packets a full count finds.
+TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
+    for (const auto& [header, options] : {std::pair{"header.mp3", "-c:a libmp3lame -b:a 128k"},
+                                          std::pair{"header.vbri.mp3", "-c:a libmp3lame -q:a 4"}}) {
+        SCOPED_TRACE(header);
+        Bytes whole = slurp(make(header, options));
+        Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
+        Bytes longer = whole;
+        longer.insert(longer.end(), whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+        for (const auto& [name, bytes] :
+             {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
+            SCOPED_TRACE(name);
+            fs::path path = Fixtures::dir() / name;
+            {
+                std::ofstream out(path, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          std::streamsize(bytes.size()));
+            }
+            Memory memory{bytes};
+            AudioFileID file = nullptr;
+            ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory,
+                                                 nullptr, 0, &file),
+                      noErr);
+            UInt64 packets = 0;
+            ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+            std::string probed =
+                run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+                    "stream=nb_read_packets -of csv=p=0 '" +
+                    path.string() + "'");
+            EXPECT_EQ(packets, std::stoull(probed));
+            AudioFileClose(file);
+        }
     }
 }
 

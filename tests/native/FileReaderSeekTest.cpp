@@ -60,10 +60,18 @@ protected:
 // Mono, 20 s: second k sounds at 200 + 50 k Hz.
 fs::path make(const std::string& name, const std::string& options) {
     fs::path file = FileReaderSeekTestDir() / name;
+    // A name with ".vbri." is made with an Xing header, then given a VBRI header instead;
+    // with ".swapped.vbri." two entries of its table trade places.
+    bool vbri = name.find(".vbri.") != std::string::npos;
+    std::string swap = name.find(".swapped.") != std::string::npos ? " 100 swapped" : "";
+    fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
     std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i "
         "\"aevalsrc='0.5*sin(2*PI*(200+50*floor(t))*t)':d=20:s=44100\" " +
-        options + " '" + file.string() + "'";
+        options + " '" + made.string() + "'";
+    if (vbri)
+        command += std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" +
+                   file.string() + "'" + swap;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     if (name.rfind("repaged", 0) == 0) {
         std::vector<char> bytes = slurp(file);
@@ -85,10 +93,10 @@ std::vector<float> ffmpegFloats(const fs::path& file) {
     return samples;
 }
 
-// Everything the reader puts out, from startFrame to the end of the file.
+// Everything the reader puts out, from startFrame to the end of the file (or `frames`).
 std::vector<float> readFrom(AudioFileID file, const AudioStreamBasicDescription& format,
-                            SInt64 startFrame) {
-    FileReader reader({file, format, startFrame, UInt64(1) << 40});
+                            SInt64 startFrame, UInt64 frames = UInt64(1) << 40) {
+    FileReader reader({file, format, startFrame, frames});
     std::vector<float> out, chunk(4096);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -126,6 +134,8 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
     for (double seconds : {0.0, 1.0, 7.37, 19.5}) {
         SCOPED_TRACE(seconds);
         auto start = SInt64(seconds * format.mSampleRate);
+        // From the middle of the file: the jump goes back or forward from where it stopped.
+        readFrom(file, format, SInt64(12 * format.mSampleRate), UInt64(format.mSampleRate));
         SInt64 readBefore = memory.read;
         std::vector<float> got = readFrom(file, format, start);
         ASSERT_EQ(got.size(), reference.size() - size_t(start)) << "frames to the end";
@@ -155,13 +165,15 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileReaderSeek,
-    ::testing::Values("s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
-                      "alac.m4a -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
-                      "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0",
-                      "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
-                      "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k",
-                      "repaged-vorbis.ogg -c:a libvorbis -q:a 10 -page_duration 1",
-                      "repaged-opus.ogg -c:a libopus -b:a 256k -page_duration 1"),
+    ::testing::Values(
+        "s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
+        "alac.m4a -c:a alac", "alac.caf -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
+        "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0", "vbr.vbri.mp3 -c:a libmp3lame -q:a 4",
+        "vbr.swapped.vbri.mp3 -c:a libmp3lame -q:a 4", "vbr.mp3 -c:a libmp3lame -q:a 4",
+        "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
+        "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k",
+        "repaged-vorbis.ogg -c:a libvorbis -q:a 10 -page_duration 1",
+        "repaged-opus.ogg -c:a libopus -b:a 256k -page_duration 1"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         name = name.substr(0, name.find(' '));

@@ -28,7 +28,8 @@ TEST(FormEncoding, FieldsAreWrittenAsBrowsersWriteThem) {
 }
 
 TEST(FormEncoding, ABodyInBrowserFormComesBackExactly) {
-    for (std::string body : {"a=1&b=two&c=%2F+x", "x=", "a=%C3%A9&b=%25", "empty=&n=1", "n=1&n=2"}) {
+    for (std::string body :
+         {"a=1&b=two&c=%2F+x", "x=", "a=%C3%A9&b=%25", "empty=&n=1", "n=1&n=2"}) {
         EXPECT_EQ(body, text(encodeFormBody(decodeFormBody(bytes(body))))) << body;
     }
 }

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.file.Path;
+import java.util.List;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -34,18 +35,28 @@ class PlayerLongFileTest {
         return best;
     }
 
+    /** The MP3 given a VBRI header in its Xing header's place, by the build's fixture tool. */
+    static Path withVbriHeader(Path xing, String name) {
+        Path out = dir.resolve(name);
+        Sound.run(List.of(System.getenv("VBRI_FIXTURE"), xing.toString(), out.toString()));
+        return out;
+    }
+
     @ParameterizedTest(name = "{0}")
     @CsvSource({"long.wav, -c:a pcm_s16le", "long.flac, -c:a flac", "xing.mp3, -c:a libmp3lame -b:a 32k",
                 "cbr.mp3, -c:a libmp3lame -b:a 32k -write_xing 0", "long.m4a, -c:a aac -b:a 32k",
                 "long.aac, -c:a aac -b:a 32k -f adts", "long.ogg, -c:a libvorbis -q:a 0",
-                "opus.ogg, -c:a libopus -b:a 16k"})
+                "opus.ogg, -c:a libopus -b:a 16k", "vbr.mp3, -c:a libmp3lame -q:a 6",
+                "long.vbri.mp3, -c:a libmp3lame -q:a 6", "long.caf, -c:a alac"})
     void aSeekTo1And30And59MinutesPlaysThatSecond(String name, String options) throws Exception {
         String expression = "0.25*sin(2*PI*(300+25*mod(floor(t)\\,32))*t)";
         String[] args = ("-f lavfi -i aevalsrc=" + expression + ":d=3600:s=8000 " + options).split(" ");
-        Path file = Sound.make(dir, name, args);
+        Path file = name.contains(".vbri.") ? withVbriHeader(Sound.make(dir, "xing-" + name, args), name)
+                                            : Sound.make(dir, name, args);
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(file)) {
-            // Packets times their frames: the encoder delay and padding count too.
-            assertEquals(3600_000, p.proxy.getDuration(p.handle), 200);
+            // Packets times their frames: the encoder delay and padding count too, and an ALAC
+            // file's last packet as a whole one (4096 frames: 512 ms at this rate).
+            assertEquals(3600_000, p.proxy.getDuration(p.handle), name.endsWith(".caf") ? 520 : 200);
             p.proxy.play(p.handle);
             Thread.sleep(300);
             int[] marks = new int[3], positions = new int[3], targets = {60_000, 1_800_000, 3_540_000};
