@@ -276,16 +276,23 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
             "-of csv=p=0 '" +
             file.string() + "'");
         long long sum = 0, num = 0, den = 0;
+        bool durations = false;
         std::istringstream lines(table);
         for (std::string line; std::getline(lines, line);) {
+            if (line == "N/A") continue;  // CAF's packets carry none
             if (line.find('/') != std::string::npos) {
                 std::sscanf(line.c_str(), "%lld/%lld", &num, &den);
             } else if (!line.empty()) {
                 sum += std::stoll(line);
+                durations = true;
             }
         }
         ASSERT_GT(den, 0) << table;
-        EXPECT_EQ(d.table.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
+        if (durations) {
+            EXPECT_EQ(d.table.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
+        } else {  // then the frames the ffmpeg command decodes (16-bit samples)
+            EXPECT_EQ(d.table.mNumberValidFrames, SInt64(expected.size() / (2 * c.channels)));
+        }
     }
 }
 
