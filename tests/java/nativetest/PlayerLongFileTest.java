@@ -4,18 +4,17 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.file.Path;
-import java.util.List;
-import org.junit.jupiter.api.io.TempDir;
+import java.util.Arrays;
+import java.util.stream.Stream;
 import org.junit.jupiter.params.ParameterizedTest;
-import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.MethodSource;
 
 /**
  * Seeking in a 60-minute file: each second carries its own tone (one of 32), so what the
  * sink hears after a seek tells where the player went.
  */
 class PlayerLongFileTest {
-    static final int TONES = 32;
-    @TempDir static Path dir;
+    static final int TONES = LongFiles.TONES;
 
     static double toneOf(int second) {
         return 300 + 25 * (second % TONES);
@@ -35,24 +34,14 @@ class PlayerLongFileTest {
         return best;
     }
 
-    /** The MP3 given a VBRI header in its Xing header's place, by the build's fixture tool. */
-    static Path withVbriHeader(Path xing, String name) {
-        Path out = dir.resolve(name);
-        Sound.run(List.of(System.getenv("VBRI_FIXTURE"), xing.toString(), out.toString()));
-        return out;
+    static Stream<String> names() {
+        return Arrays.stream(LongFiles.CASES).map(c -> c[0]);
     }
 
     @ParameterizedTest(name = "{0}")
-    @CsvSource({"long.wav, -c:a pcm_s16le", "long.flac, -c:a flac", "xing.mp3, -c:a libmp3lame -b:a 32k",
-                "cbr.mp3, -c:a libmp3lame -b:a 32k -write_xing 0", "long.m4a, -c:a aac -b:a 32k",
-                "long.aac, -c:a aac -b:a 32k -f adts", "long.ogg, -c:a libvorbis -q:a 0",
-                "opus.ogg, -c:a libopus -b:a 16k", "vbr.mp3, -c:a libmp3lame -q:a 6",
-                "long.vbri.mp3, -c:a libmp3lame -q:a 6", "long.caf, -c:a alac"})
-    void aSeekTo1And30And59MinutesPlaysThatSecond(String name, String options) throws Exception {
-        String expression = "0.25*sin(2*PI*(300+25*mod(floor(t)\\,32))*t)";
-        String[] args = ("-f lavfi -i aevalsrc=" + expression + ":d=3600:s=8000 " + options).split(" ");
-        Path file = name.contains(".vbri.") ? withVbriHeader(Sound.make(dir, "xing-" + name, args), name)
-                                            : Sound.make(dir, name, args);
+    @MethodSource("names")
+    void aSeekTo1And30And59MinutesPlaysThatSecond(String name) throws Exception {
+        Path file = LongFiles.file(name);
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(file)) {
             // Packets times their frames: the encoder delay and padding count too, and an ALAC
             // file's last packet as a whole one (4096 frames: 512 ms at this rate).
