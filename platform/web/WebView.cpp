@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "foundation/Text.h"
@@ -149,14 +150,28 @@ std::string WebError::userInfoDescription() const {
            "\";\n    NSLocalizedDescription = \"" + toUtf8(message) + "\";\n}";
 }
 
-CallbackScope::CallbackScope(WebView::Impl& impl) : impl_(impl) {
-    impl_.owner.retain();
+namespace {
+
+// A view whose last reference is gone already has its deletion queued on the main thread;
+// a signal handled before that must not take it back from zero and delete it a second time.
+bool retainIfReferenced(std::atomic<int>& references) {
+    int count = references.load();
+    while (count > 0) {
+        if (references.compare_exchange_weak(count, count + 1)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CallbackScope::CallbackScope(WebView::Impl& impl)
+    : impl_(impl), retained_(retainIfReferenced(impl.references)) {
     ++impl_.callbackDepth;
 }
 
 CallbackScope::~CallbackScope() {
     --impl_.callbackDepth;
-    impl_.owner.release();
+    if (retained_) impl_.owner.release();
 }
 
 void WebView::Impl::postProgress(const char* name) {

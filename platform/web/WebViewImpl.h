@@ -61,6 +61,7 @@ public:
 
 private:
     WebView::Impl& impl_;
+    bool retained_;
 };
 
 }  // namespace platform::web

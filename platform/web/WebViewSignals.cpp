@@ -1,5 +1,6 @@
 // The backend's signals, turned into the delegate calls of the view.
-#include <cstring>
+#include <optional>
+#include <string>
 
 #include "foundation/Text.h"
 #include "ui/NotificationCenter.h"
@@ -12,15 +13,23 @@ namespace {
 
 using Impl = WebView::Impl;
 
-URLRequest requestOf(WebKitURIRequest* request) {
+// Each webkit_uri_request_get_uri call rebuilds the text and frees the one it returned
+// before, so the text is copied once and only the copy is used.
+std::optional<std::string> uriOf(WebKitURIRequest* request) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!uri) return std::nullopt;
+    return std::string(uri);
+}
+
+URLRequest requestOf(WebKitURIRequest* request, const std::optional<std::string>& uri) {
     URLRequest result;
-    if (const char* uri = webkit_uri_request_get_uri(request)) result.url = fromUtf8(uri);
+    if (uri) result.url = fromUtf8(*uri);
     if (const char* method = webkit_uri_request_get_http_method(request)) result.method = method;
     return result;
 }
 
-bool isBlankPage(const char* uri) {
-    return uri && std::strcmp(uri, "about:blank") == 0;
+bool isBlankPage(const std::optional<std::string>& uri) {
+    return uri == "about:blank";
 }
 
 // Passes the answer on and remembers it.
@@ -57,14 +66,14 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
-    const char* uri = webkit_uri_request_get_uri(uriRequest);
+    const std::optional<std::string> uri = uriOf(uriRequest);
     if (impl->blankPageForPost && isBlankPage(uri)) {
         listener.use();
         return TRUE;
     }
-    URLRequest request = requestOf(uriRequest);
+    URLRequest request = requestOf(uriRequest, uri);
     if (request.method == "POST") {
-        if (impl->ownPost && uri && impl->ownPost->url == uri && !impl->ownPost->approved) {
+        if (impl->ownPost && uri && impl->ownPost->url == *uri && !impl->ownPost->approved) {
             request.body = impl->ownPost->body;
             RecordedAnswer answer(listener);
             askPolicy(*impl, request, answer);
@@ -78,7 +87,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
         if (webkit_navigation_action_get_navigation_type(action) ==
             WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) {
             // Asked once the form's fields are known (submit-form); nothing is sent before.
-            impl->formAwaitingFields = uri ? uri : "";
+            impl->formAwaitingFields = uri.value_or("");
             listener.use();
             return TRUE;
         }
@@ -166,7 +175,8 @@ void onProgress(WebKitWebView*, GParamSpec*, Impl* impl) {
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, Impl* impl) {
     if (impl->closed || !impl->uiDelegate) return nullptr;
     CallbackScope scope(*impl);
-    URLRequest request = requestOf(webkit_navigation_action_get_request(action));
+    WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
+    URLRequest request = requestOf(uriRequest, uriOf(uriRequest));
     // The delegate loads the request into the view it answers; handing that view to the
     // backend as well would load the page a second time.
     impl->uiDelegate->createWebViewWithRequest(impl->owner, request);
