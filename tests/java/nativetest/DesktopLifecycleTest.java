@@ -9,8 +9,6 @@ import java.awt.Color;
 import java.awt.Frame;
 import java.awt.Rectangle;
 import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
@@ -24,22 +22,7 @@ class DesktopLifecycleTest {
     static Leftovers leftovers() {
         System.gc();
         Screen.sleep(200);
-        return new Leftovers(xWindows(), Thread.getAllStackTraces().size(), nativeThreads(), GlobalRefs.count());
-    }
-
-    /** The process's threads, less the JIT compiler's, which come and go as it likes. */
-    static int nativeThreads() {
-        try (var tasks = Files.list(Path.of("/proc/self/task"))) {
-            return (int) tasks.filter(task -> {
-                try {
-                    return !Files.readString(task.resolve("comm")).matches("C\\d Compiler.*\\s*");
-                } catch (IOException e) {
-                    return false;  // ended meanwhile
-                }
-            }).count();
-        } catch (IOException e) {
-            throw new AssertionError(e);
-        }
+        return new Leftovers(xWindows(), Thread.getAllStackTraces().size(), OsThreads.withoutCompilers(), GlobalRefs.count());
     }
 
     /** The windows the X server holds, every client's, counted by xwininfo. */

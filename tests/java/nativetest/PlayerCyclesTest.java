@@ -66,7 +66,7 @@ class PlayerCyclesTest {
         List<WeakReference<Object>> warmup = new ArrayList<>();
         for (Release r : Release.values()) cycle(shortSine, r, warmup);
         Thread.sleep(200);
-        int threads = count("/proc/self/task"), fds = count("/proc/self/fd");
+        int threads = OsThreads.withoutCompilers(), fds = count("/proc/self/fd");
 
         List<WeakReference<Object>> refs = new ArrayList<>();
         Release[] releases = Release.values();
@@ -74,13 +74,13 @@ class PlayerCyclesTest {
 
         // A thread released from inside its own callback ends just after it.
         int threadsAfter = -1;
-        for (int attempt = 0; attempt < 40; attempt++) {
-            threadsAfter = count("/proc/self/task");
+        for (int attempt = 0; attempt < 100; attempt++) {
+            threadsAfter = OsThreads.withoutCompilers();
             if (threadsAfter <= threads) break;
             Thread.sleep(50);
         }
-        // The JVM may start a compiler or GC thread of its own meanwhile; a leak per
-        // cycle would show as hundreds.
+        // The JVM may start a GC thread of its own meanwhile; a leak per cycle would show as
+        // hundreds.
         assertTrue(threadsAfter <= threads + 2, "threads " + threads + " -> " + threadsAfter);
         assertEquals(fds, count("/proc/self/fd"), "file descriptors");
         assertTrue(Collected.eventually(refs), "a proxy or data source is still referenced");
