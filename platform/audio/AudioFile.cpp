@@ -1,7 +1,8 @@
-// The audio-file service on libavformat. Opening makes one pass over the stream to
-// index its packets (exact counts for every container, MP3 frames included), then a
-// second demuxer serves the packets in order. Linear PCM is read straight from the
-// byte ranges the demuxer found, one frame per packet.
+// The audio-file service on libavformat. Opening indexes the packets with exact counts:
+// from what the container already says where it says enough (PCM header sizes, MPEG-4
+// and CAF packet tables, FLAC STREAMINFO, an MP3's Xing/Info/VBRI header, Ogg page
+// headers), else by one pass over every packet. A demuxer then serves the packets in
+// order and seeks by the index. Linear PCM is read straight from its byte ranges.
 #include "audio/AudioFile.h"
 
 #include <algorithm>
