@@ -11,11 +11,12 @@ final class GlobalRefs {
     static native int count();
 
     /**
-     * True once the count is at most `baseline`, within two seconds: references a platform
+     * True once the count is at most `baseline`, within ten seconds: references a platform
      * thread drops just after the export returned count as released, references kept do not.
+     * (Two seconds were not always enough for such a thread on a machine busy with the suite.)
      */
     static boolean settleTo(int baseline) throws InterruptedException {
-        for (int i = 0; i < 40 && count() > baseline; i++) Thread.sleep(50);
+        for (int i = 0; i < 200 && count() > baseline; i++) Thread.sleep(50);
         return count() <= baseline;
     }
 }
