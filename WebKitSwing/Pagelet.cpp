@@ -78,6 +78,7 @@ std::string Pagelet::description() const {
 }
 
 void Pagelet::awtMessage(int message, jobject content, JNIEnv* env) {
+    if (isReleased()) return;  // on its way out: nothing calls the host any more
     if (static_cast<unsigned>(message) > MSG_REQUEST_FOCUS) {
         NSLog("Unknown AWT message: %d", message);
         return;

@@ -36,10 +36,14 @@ final class BrowserPageScenarios {
 
     static void typeAndSubmit(Browsing browsing, WebServer server, String text, String query) {
         int decisions = browsing.decisionMark();
+        int messages = browsing.mark();
         Browsing.xdotool("type", "--delay", "30", text);
         Browsing.xdotool("key", "Return");
         Browsing.Decision typed = browsing.awaitDecision(url -> url.contains("/typed"), decisions);
         checkEquals(server.url("/typed?q=" + query), typed.url(), "the typed text reached the form");
+        // Loaded before the next navigation, which would stop it.
+        eventually(() -> BrowserScenario.texts(browsing.messages(typed.view(), messages), Pagelet.NAV_LOADED)
+            .contains(typed.url()), "the typed form's page loaded");
     }
 
     /** One kind of navigation: the page that starts it and the URL it goes to. */
