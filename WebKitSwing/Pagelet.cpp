@@ -133,6 +133,7 @@ void Pagelet::navigate(JNIEnv* env, jobject message) {
 }
 
 void Pagelet::sendNavigationMessage(jint id, const std::optional<String>& text) {
+    if (isReleased()) return;  // released from inside a call into the host
     sendMessageToJava(jref, id, text);
     // The main thread stays attached and goes on calling Java: what the host's method
     // threw must not stay pending under the next call.

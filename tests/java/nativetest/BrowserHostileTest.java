@@ -38,7 +38,12 @@ class BrowserHostileTest {
         for (String xdg : List.of("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")) {
             environment.put(xdg, null);  // their defaults lie under $HOME
         }
-        ChildJvm.Result result = ChildJvm.run(environment, BrowserScenario.class, 600, "hostile", group);
+        ChildJvm.Result result;
+        try {
+            result = ChildJvm.run(environment, BrowserScenario.class, 600, "hostile", group);
+        } finally {
+            deleteTree(home);
+        }
         System.out.println(result.stdout().lines().filter(l -> l.startsWith("TABLE ")).reduce("", (a, b) -> a + b + "\n"));
         Map<String, String> rows = new HashMap<>();
         for (String line : result.stdout().lines().toList()) {
@@ -56,6 +61,14 @@ class BrowserHostileTest {
             }
         }
         return new Group(result, rows);
+    }
+
+    static void deleteTree(Path root) {
+        try (Stream<Path> paths = Files.walk(root)) {
+            paths.sorted(java.util.Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
     }
 
     static Supplier<Group> once(String group) {
