@@ -23,8 +23,8 @@ import java.util.stream.Stream;
  * Hostile pages, one table row each, in a child JVM whose $HOME is a scratch folder: what the
  * host was asked (URL and body bytes), what a second, "foreign" server on 127.0.0.2 received
  * (nothing the host did not allow), what was written under $HOME (nothing), and that the
- * next navigation still works. Each row prints "ROW <name> PASS" or "ROW <name> FAIL <why>",
- * and "LOG <line>" for a log line the test must find exactly once on standard error.
+ * next navigation still works. Each row prints "ROW <name> PASS", "FAIL <why>" or "SKIP <why>",
+ * and "LOG <name><tab><line>" for a log line the test must find exactly once on standard error.
  */
 final class BrowserHostileScenarios {
     /** The rows of each group; a group runs in one child JVM. */
@@ -71,6 +71,7 @@ final class BrowserHostileScenarios {
     // ---- the harness of one row ----
 
     private void row(String name) {
+        currentRow = name;
         browsing.allow = url -> !url.startsWith(foreign.url("/"));
         browsing.newWindow = v -> 0L;
         Map<String, Long> homeBefore = snapshot(home);
@@ -85,6 +86,9 @@ final class BrowserHostileScenarios {
             if (view == null) openView();
             String next = server.url("/next?" + decisions);
             checkEquals(next, browsing.load(view, next, null).text(), "the next navigation");
+        } catch (RowSkipped skipped) {
+            System.out.println("ROW " + name + " SKIP " + skipped.getMessage());
+            return;
         } catch (Throwable t) {
             failure = t.toString().replace('\n', ' ');
         }
@@ -143,8 +147,10 @@ final class BrowserHostileScenarios {
         }
     }
 
-    static void expectLog(String line) {
-        System.out.println("LOG " + line);
+    private String currentRow;
+
+    private void expectLog(String line) {
+        System.out.println("LOG " + currentRow + "\t" + line);
     }
 
     // ---- pages ----
@@ -438,7 +444,22 @@ final class BrowserHostileScenarios {
         expectLog("The page's web process ended (it crashed): " + server.url("/alive"));
     }
 
+    /** A row that cannot be measured in this process's environment. */
+    static final class RowSkipped extends RuntimeException {
+        private static final long serialVersionUID = 1L;
+
+        RowSkipped(String why) {
+            super(why);
+        }
+    }
+
     private void memoryHog() {
+        String preload = System.getenv().getOrDefault("LD_PRELOAD", "");
+        if (preload.contains("libasan") || preload.contains("libtsan")) {
+            // The runtime reaches WebKit's own processes too, and with its allocator there
+            // WebKit's memory monitor never sees the page grow: the page is not ended.
+            throw new RowSkipped("a sanitizer runtime is preloaded into WebKit's web process");
+        }
         int messages = browsing.mark();
         view.navigate(server.url("/hog"), null);
         awaitDeadPage(server.url("/hog"), messages);

@@ -14,6 +14,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.function.Supplier;
 import java.util.stream.Stream;
+import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.DynamicContainer;
 import org.junit.jupiter.api.DynamicTest;
 import org.junit.jupiter.api.TestFactory;
@@ -21,7 +22,8 @@ import org.junit.jupiter.api.TestFactory;
 /**
  * The hostile-page table: every row of BrowserHostileScenarios, each group in a child JVM
  * with a scratch $HOME. A row fails when its checks fail, when a log line it expects is not
- * on standard error exactly once, or when the JVM died before the row ended.
+ * on standard error exactly once, or when the JVM died before the row ended; a row that
+ * cannot be measured in this environment (said why) is skipped.
  */
 class BrowserHostileTest {
     record Group(ChildJvm.Result result, Map<String, String> rows) {}
@@ -52,12 +54,11 @@ class BrowserHostileTest {
                 if (line.startsWith("ROW " + name + " ")) rows.put(name, line.substring(5 + name.length()));
             }
         }
-        List<String> logs = result.stdout().lines().filter(l -> l.startsWith("LOG ")).map(l -> l.substring(4)).toList();
-        for (String expected : logs) {
-            long seen = result.stderr().lines().filter(l -> l.endsWith("] " + expected)).count();
-            if (seen != 1) {
-                rows.replaceAll((name, outcome) -> outcome.equals("PASS")
-                    ? "FAIL the log line \"" + expected + "\" appeared " + seen + " times" : outcome);
+        for (String line : result.stdout().lines().filter(l -> l.startsWith("LOG ")).toList()) {
+            String[] rowAndLine = line.substring(4).split("\t", 2);
+            long seen = result.stderr().lines().filter(l -> l.endsWith("] " + rowAndLine[1])).count();
+            if (seen != 1 && "PASS".equals(rows.get(rowAndLine[0]))) {
+                rows.put(rowAndLine[0], "FAIL the log line \"" + rowAndLine[1] + "\" appeared " + seen + " times");
             }
         }
         return new Group(result, rows);
@@ -88,6 +89,7 @@ class BrowserHostileTest {
                 fail("the JVM ended (status " + g.result().exitCode() + ") before this row:\n"
                      + err.substring(Math.max(0, err.length() - 4000)));
             }
+            Assumptions.assumeFalse(result.startsWith("SKIP "), result);
             assertEquals("PASS", result, row);
         });
     }
