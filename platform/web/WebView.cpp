@@ -122,6 +122,7 @@ void WebFrame::loadRequest(const URLRequest& request) {
     if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) return;
     // No page before the rules against pings are in place.
     whenPageRulesReady(&impl, [&impl, url, method = request.method, body = request.body] {
+        if (impl.closed) return;  // released or closed while the rules were compiled
         if (method != "POST") {
             impl.ownPost.reset();
             WebKitURIRequest* uriRequest = webkit_uri_request_new(url.c_str());
