@@ -49,7 +49,7 @@ public final class ChildJvm {
                 if (value == null) builder.environment().remove(name);
                 else builder.environment().put(name, value);
             });
-            Process process = builder.start();
+            Process process = Processes.start(builder);
             process.getOutputStream().close();
             CompletableFuture<String> out = drain(process.getInputStream());
             CompletableFuture<String> err = drain(process.getErrorStream());

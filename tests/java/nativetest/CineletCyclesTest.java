@@ -86,7 +86,7 @@ class CineletCyclesTest {
 
     private static int xWindows() {
         try {
-            Process p = new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true));
             String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             assertTrue(p.waitFor(10, TimeUnit.SECONDS));
             return (int) out.lines().filter(l -> l.trim().startsWith("0x")).count();

@@ -28,7 +28,7 @@ class DesktopLifecycleTest {
     /** The windows the X server holds, every client's, counted by xwininfo. */
     static int xWindows() {
         try {
-            Process p = new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true));
             String tree = new String(p.getInputStream().readAllBytes());
             assertEquals(0, p.waitFor(), tree);
             Matcher m = Pattern.compile("(\\d+) children?[.:]").matcher(tree);

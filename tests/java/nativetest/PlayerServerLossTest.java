@@ -35,7 +35,7 @@ class PlayerServerLossTest {
         ProcessBuilder builder = new ProcessBuilder("bash", SCRIPT, command, SERVER_DIR.toString())
                                      .redirectErrorStream(true);
         builder.environment().remove("LD_PRELOAD");
-        Process p = builder.start();
+        Process p = Processes.start(builder);
         String output = new String(p.getInputStream().readAllBytes());
         if (p.waitFor() != 0) throw new AssertionError("private-pulse.sh " + command + " failed: " + output);
     }

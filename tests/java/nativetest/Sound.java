@@ -46,7 +46,7 @@ final class Sound {
 
     static void run(List<String> command) {
         try {
-            Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
             String output = new String(p.getInputStream().readAllBytes());
             if (p.waitFor() != 0) throw new AssertionError(command + " failed: " + output);
         } catch (IOException e) {
@@ -64,14 +64,9 @@ final class Sound {
         private final ByteArrayOutputStream bytes = new ByteArrayOutputStream();
 
         Recorder() {
-            try {
-                process = new ProcessBuilder("parec", "--latency-msec=10", "-d", MONITOR, "--raw",
-                                             "--format=s16le", "--rate=" + RATE, "--channels=2")
-                              .redirectError(ProcessBuilder.Redirect.DISCARD)
-                              .start();
-            } catch (IOException e) {
-                throw new UncheckedIOException(e);
-            }
+            process = Processes.start(new ProcessBuilder("parec", "--latency-msec=10", "-d", MONITOR, "--raw",
+                                                         "--format=s16le", "--rate=" + RATE, "--channels=2")
+                                          .redirectError(ProcessBuilder.Redirect.DISCARD));
             drain = new Thread(() -> {
                 try (InputStream in = process.getInputStream()) {
                     byte[] buffer = new byte[8192];
