@@ -43,7 +43,7 @@ class AudioCDControllerTest {
 
     static List<String> run(Map<String, String> env, String scenario) {
         ChildJvm.Result result = ChildJvm.run(env, AudioCDScenario.class, 60, scenario);
-        assertEquals(0, result.exitCode(), result.stdout() + result.stderr());
+        assertEquals(0, result.exitCode(), result.explain());
         return List.of(result.stdout().strip().split("\n"));
     }
 
@@ -80,7 +80,7 @@ class AudioCDControllerTest {
         assertEquals("eject false", lines.get(2).strip(), "both ejected; Java is not called");
         assertEquals("poll -35", lines.get(3).strip(), "nothing left to report");
         assertEquals("refs 0", lines.get(4), "the controller's global reference is gone");
-        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.stderr());
+        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.explain());
     }
 
     @Test

@@ -39,7 +39,7 @@ class AudioPlayerLogTest {
     static Run run(Map<String, String> environment, String scenario) {
         ChildJvm.Result result = ChildJvm.run(environment, AudioPlayerScenario.class, 60, scenario,
                                               media.toString());
-        assertEquals(0, result.exitCode(), "scenario failed:\n" + result.stdout() + result.stderr());
+        assertEquals(0, result.exitCode(), "scenario failed:\n" + result.explain());
         Map<String, String> values = new HashMap<>();
         for (String line : result.stdout().split("\n")) {
             int eq = line.indexOf('=');

@@ -7,11 +7,13 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
 /**
@@ -25,7 +27,14 @@ public final class ChildJvm {
         Pattern.compile("WARNING in native method:[^\n]*\n\\s*at (?!sun\\.font\\.FreetypeFontScaler\\.)"
                         + "|WARNING: JNI local refs|FATAL ERROR in native method");
 
-    public record Result(int exitCode, String stdout, String stderr) {}
+    /** What the child wrote; its whole output is also kept in {@code log}. */
+    public record Result(int exitCode, String stdout, String stderr, Path log) {
+        /** For a failure message: the exit code, the last lines of each output, the log's path. */
+        public String explain() {
+            return "child JVM exited with " + exitCode + "; standard output, " + TestLogs.tail(stdout, 20)
+                   + "standard error, " + TestLogs.tail(stderr, TestLogs.TAIL_LINES) + "(the whole output: " + log + ")";
+        }
+    }
 
     private ChildJvm() {}
 
@@ -55,11 +64,19 @@ public final class ChildJvm {
             CompletableFuture<String> err = drain(process.getErrorStream());
             if (!process.waitFor(timeoutSeconds, TimeUnit.SECONDS)) {
                 process.destroyForcibly();
-                throw new AssertionError("child JVM did not finish in " + timeoutSeconds + " s: " + err.getNow(""));
+                process.waitFor();
+                String stderr = err.join();
+                Path log = TestLogs.keep(mainClass.getSimpleName(), command, out.join(), stderr);
+                throw new AssertionError(TestLogs.explain("child JVM did not finish in " + timeoutSeconds + " s",
+                                                          stderr, log));
             }
-            Result result = new Result(process.exitValue(), out.join(), err.join());
-            String all = result.stdout() + result.stderr();
-            assertFalse(JNI_WARNING.matcher(all).find(), "JNI misuse in the child JVM:\n" + all);
+            String stdout = out.join(), stderr = err.join();
+            Result result = new Result(process.exitValue(), stdout, stderr,
+                                       TestLogs.keep(mainClass.getSimpleName(), command, stdout, stderr));
+            Matcher warning = JNI_WARNING.matcher(stdout + stderr);
+            assertFalse(warning.find(), () -> "JNI misuse in the child JVM:\n"
+                                              + TestLogs.around(stdout + stderr, warning.start())
+                                              + "\n(its whole output: " + result.log() + ")");
             return result;
         } catch (IOException e) {
             throw new UncheckedIOException(e);
