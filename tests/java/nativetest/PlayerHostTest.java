@@ -95,16 +95,6 @@ class PlayerHostTest {
         }
     }
 
-    interface Export {
-        void run() throws Exception;
-    }
-
-    static long millisOf(Export export) throws Exception {
-        long start = System.nanoTime();
-        export.run();
-        return (System.nanoTime() - start) / 1_000_000;
-    }
-
     @Test
     void aBlockingReadHoldsUpNeitherPauseNorSeekNorDealloc() throws Exception {
         HostStream source = new HostStream(Files.readAllBytes(steps), 65536);
@@ -112,23 +102,22 @@ class PlayerHostTest {
         long handle = proxy.createPlayer(source);
         assertNotEquals(0, handle);
         proxy.play(handle);
-        Thread.sleep(300);
-        source.blockNextRead(5000);
-        assertTrue(source.blocked.await(4, TimeUnit.SECONDS), "the player never read again");
-        long pause = millisOf(() -> proxy.pause(handle));
-        long play = millisOf(() -> proxy.play(handle));
-        long seek = millisOf(() -> proxy.setPlayTime(handle, 5000));
+        source.blockNextRead();
+        assertTrue(source.blocked.await(60, TimeUnit.SECONDS), "the player never read again");
+        // Each export returns while the read is still blocked: one that waited for it would
+        // wait until the test lets the read go, which it does only afterwards.
+        proxy.pause(handle);
+        proxy.play(handle);
+        proxy.setPlayTime(handle, 5000);
         int position = proxy.getPlayTime(handle);
-        long dealloc = millisOf(() -> proxy.dealloc(handle));
-        assertTrue(pause < 100, "pause took " + pause + " ms");
-        assertTrue(play < 100, "play took " + play + " ms");
-        assertTrue(seek < 200, "setPlayTime took " + seek + " ms");
-        assertTrue(dealloc < 100, "dealloc took " + dealloc + " ms");
+        proxy.dealloc(handle);
+        assertEquals(1, source.unblocked.getCount(), "an export waited for the blocked read");
         assertEquals(5000, position, 100);
         assertEquals(0, source.closes.get(), "closed while a read was still inside");
         // The reading thread finishes its read, then the stream is closed, once.
-        assertTrue(source.unblocked.await(6, TimeUnit.SECONDS));
-        long deadline = System.nanoTime() + 3_000_000_000L;
+        source.release();
+        assertTrue(source.unblocked.await(60, TimeUnit.SECONDS));
+        long deadline = System.nanoTime() + 60_000_000_000L;
         while (source.closes.get() == 0 && System.nanoTime() < deadline) Thread.sleep(10);
         assertEquals(1, source.closes.get());
         assertEquals(0, source.overlapping.get(), "two reads, or a read and the close, at once");

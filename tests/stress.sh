@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Tests on a starved machine: one core, shared with four busy loops, each test ROUNDS times.
+# usage: stress.sh <build-dir> [<ctest regex>] [<rounds>]
+# Without a regex: the tests labelled realtime (they play, show or wait in real time).
+set -euo pipefail
+build=$1 regex=${2:-} rounds=${3:-5}
+core=$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')
+taskset -c "$core" stress-ng --cpu 4 --quiet &
+hogs=$!
+trap 'kill "$hogs" 2>/dev/null; wait "$hogs" 2>/dev/null || true' EXIT
+echo "On core $core beside four CPU hogs, each test $rounds times:"
+select=(-L realtime)
+[ -n "$regex" ] && select=(-R "$regex")
+cd "$build"
+taskset -c "$core" ctest --output-on-failure --test-output-size-failed 65536 \
+    --test-output-truncation middle --timeout 1200 "${select[@]}" --repeat until-fail:"$rounds"
