@@ -38,6 +38,12 @@ extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_block(JNIE
                : JNI_FALSE;
 }
 
+// Returns once everything queued to the main thread before it has run.
+extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_drain(JNIEnv*, jclass) {
+    if (!platform::ui::startMainThread()) return JNI_FALSE;
+    return platform::ui::performOnMainThread([] {}, true) ? JNI_TRUE : JNI_FALSE;
+}
+
 // Queues a wait on the main thread that lasts until release(id); 0 when there is no main thread.
 extern "C" JNIEXPORT jlong JNICALL Java_nativetest_MainThreadProbe_hold0(JNIEnv*, jclass) {
     if (!platform::ui::startMainThread()) return 0;

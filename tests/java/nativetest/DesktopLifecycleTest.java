@@ -60,7 +60,7 @@ class DesktopLifecycleTest {
         v.sendMessage(3, 1);
         Rectangle r = Screen.onScreen(v);
         Rectangle sample = new Rectangle(r.x + 100, r.y + 100, 4, 4);
-        assertTrue(eventually(() -> Screen.differs(sample, ComponentBridgeTest.RED, null) == null, 5000),
+        assertTrue(eventually(() -> Screen.differs(sample, ComponentBridgeTest.RED, null) == null, Screen.HANG_MILLIS),
                    "the view did not show");
         onEdt(f::dispose);
         v.release();

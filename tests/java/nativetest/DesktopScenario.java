@@ -85,7 +85,7 @@ public final class DesktopScenario {
         });
         Rectangle area = Screen.onScreen(v);
         Rectangle colour = new Rectangle(area.x + 20, area.y + 100, area.width - 40, 60);
-        boolean shown = Screen.eventually(() -> Screen.differs(colour, ComponentBridgeTest.RED, null) == null, 5000);
+        boolean shown = Screen.eventually(() -> Screen.differs(colour, ComponentBridgeTest.RED, null) == null, Screen.HANG_MILLIS);
         System.out.println(shown ? "view shown" : "view not shown");
         Screen.onEdt(f::dispose);
         v.release();

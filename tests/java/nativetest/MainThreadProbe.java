@@ -11,6 +11,9 @@ final class MainThreadProbe {
     /** Queues a sleep of `millis` on the main thread; false when there is none. */
     static native boolean block(int millis);
 
+    /** Returns once everything queued to the main thread before the call has run; false without one. */
+    static native boolean drain();
+
     /** The main thread held until close(): whatever is queued behind it waits for that. */
     static final class Hold implements AutoCloseable {
         private final long id;

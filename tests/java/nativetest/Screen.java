@@ -60,6 +60,9 @@ final class Screen {
         return ring;
     }
 
+    /** How long a test waits for what the screen should show before it calls it a hang. */
+    static final long HANG_MILLIS = 60_000;
+
     /** Waits until the condition holds; false after the limit. */
     static boolean eventually(BooleanSupplier condition, long millis) {
         long end = System.nanoTime() + millis * 1_000_000;

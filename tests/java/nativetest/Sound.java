@@ -91,10 +91,39 @@ final class Sound {
 
         /** Waits until the recorder delivers data, so nothing played is missed. */
         Recorder ready() throws InterruptedException {
-            long deadline = System.nanoTime() + 5_000_000_000L;
-            while (frames() == 0 && System.nanoTime() < deadline) Thread.sleep(5);
-            if (frames() == 0) throw new AssertionError("the monitor recorder delivered nothing");
+            awaitFrames(1, 60);
             return this;
+        }
+
+        /** Waits until this many frames have been recorded; fails after `seconds`. */
+        void awaitFrames(int count, double seconds) throws InterruptedException {
+            long deadline = System.nanoTime() + (long) (seconds * 1e9);
+            while (frames() < count) {
+                if (System.nanoTime() > deadline)
+                    throw new AssertionError("the monitor recorder delivered " + frames() + " of " + count + " frames");
+                Thread.sleep(5);
+            }
+        }
+
+        /** Waits until `sound` seconds louder than `threshold` on the left were recorded; fails after `seconds`. */
+        void awaitSound(double sound, double threshold, double seconds) throws InterruptedException {
+            long deadline = System.nanoTime() + (long) (seconds * 1e9);
+            int needed = (int) (sound * RATE), counted = 0, from = 0;
+            byte[] data;
+            while (true) {
+                synchronized (bytes) {
+                    data = bytes.toByteArray();
+                }
+                for (int f = from; f < data.length / 4; f++) {
+                    short left = (short) ((data[4 * f] & 0xff) | (data[4 * f + 1] << 8));
+                    if (Math.abs(left / 32768.0) > threshold) counted++;
+                }
+                from = data.length / 4;
+                if (counted >= needed) return;
+                if (System.nanoTime() > deadline)
+                    throw new AssertionError("heard " + counted / (double) RATE + " of " + sound + " s");
+                Thread.sleep(10);
+            }
         }
 
         /** Stops recording; the interleaved samples. */
