@@ -14,8 +14,15 @@ final class BrowserPageScenarios {
     private BrowserPageScenarios() {}
 
     static void pageAndTyping(WebServer server, Browsing browsing) {
+        // The page tells the server once its field has the keyboard (after a click, where it
+        // was clicked), so the test types only then.
         server.page("/colour", "<html><body style='margin:0;background:#20c040'><form action='/typed'>"
-            + "<input name=q autofocus style='width:200px;height:24px;border:0'></form></body></html>");
+            + "<input name=q autofocus style='width:200px;height:24px;border:0'></form><script>"
+            + "let clicked = false, told = {}; onmouseup = () => clicked = true;"
+            + "setInterval(() => { const ready = document.hasFocus() && document.activeElement === q;"
+            + "  for (const what of ['focused', 'clicked-focused']) {"
+            + "    if (ready && !told[what] && (what === 'focused' || clicked)) {"
+            + "      told[what] = true; fetch('/' + what); } } }, 20);</script></body></html>");
         Pagelet view = browsing.open(0, 0);
         browsing.load(view, server.url("/colour"), null);
         double share = Browsing.awaitColour(view, GREEN, 0.8);
@@ -23,12 +30,12 @@ final class BrowserPageScenarios {
 
         // The focus request alone gives the page the keyboard.
         BrowserScenario.send(view, Pagelet.MSG_REQUEST_FOCUS);
-        Browsing.sleep(300);
+        eventually(() -> server.count("/focused") == 1, "the page's field has the keyboard");
         typeAndSubmit(browsing, server, "hello world", "hello+world");
         // A click into the field does too.
         browsing.load(view, server.url("/colour"), null);
         Browsing.click(view, 60, 12, 1);
-        Browsing.sleep(300);
+        eventually(() -> server.count("/clicked-focused") == 1, "the clicked field has the keyboard");
         typeAndSubmit(browsing, server, "again", "again");
         checkEquals(2L, server.count("/typed"), "the server got both typed forms");
         browsing.closeAll(view);

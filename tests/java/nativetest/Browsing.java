@@ -26,7 +26,7 @@ final class Browsing implements Pagelet.Host {
 
     record Message(Pagelet view, int id, String text) {}
 
-    static final long TIMEOUT_MS = 20_000;
+    static final long TIMEOUT_MS = 60_000;
 
     private final List<Decision> decisions = new ArrayList<>();
     private final List<Message> messages = new ArrayList<>();

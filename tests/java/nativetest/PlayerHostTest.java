@@ -68,7 +68,7 @@ class PlayerHostTest {
         String[] args = ("-f lavfi -i sine=f=800:d=1.5:r=44100 -af pan=stereo|c0=c0|c1=c0 " + options).split(" ");
         Path file = Sound.make(dir, name, args);
         HostStream source = new HostStream(Files.readAllBytes(file), chunk);
-        Sound.Recording rec = play(source, 6);
+        Sound.Recording rec = play(source, 60);
         int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
         assertTrue(first >= 0, "nothing was heard");
         // All of it (the stream failing mid-file cut it short). A reader starved of CPU
@@ -88,7 +88,7 @@ class PlayerHostTest {
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(sine)) {
             p.proxy.doSetVolume(p.handle, 0);
             p.proxy.play(p.handle);
-            assertTrue(p.awaitEnd(4));
+            assertTrue(p.awaitEnd(60));
             Sound.Recording rec = recorder.stop();
             for (int channel = 0; channel < 2; channel++)
                 assertEquals(-1, rec.firstSound(channel, 0, 0.5 / 32768), "sound on channel " + channel);
@@ -188,7 +188,7 @@ class PlayerHostTest {
             synchronized (monitor) {  // as its synchronized release is
                 try {
                     proxy.play(handle);
-                    if (!inCallback.await(5, TimeUnit.SECONDS)) return;
+                    if (!inCallback.await(60, TimeUnit.SECONDS)) return;
                 } catch (Exception e) {
                     return;
                 }

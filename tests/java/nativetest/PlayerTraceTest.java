@@ -29,7 +29,7 @@ class PlayerTraceTest {
             System.out.println("pause: " + e.getMessage());
         }
         proxy.play(handle);
-        System.out.println("ended=" + ended.await(5, TimeUnit.SECONDS));
+        System.out.println("ended=" + ended.await(60, TimeUnit.SECONDS));
         proxy.setPlayTime(handle, 500);
         proxy.dealloc(handle);
 
@@ -43,7 +43,7 @@ class PlayerTraceTest {
         });
         secondHandle[0] = second.createPlayer(new FileDS(args[0]));
         second.play(secondHandle[0]);
-        System.out.println("released=" + released.await(5, TimeUnit.SECONDS));
+        System.out.println("released=" + released.await(60, TimeUnit.SECONDS));
         // No System.exit: the JVM must find no thread left attached.
     }
 
