@@ -58,7 +58,8 @@ public final class AudioPlayerScenario {
         for (int i = 0; i < loads.length; i++) {
             session.loadFile(media);  // a movie for the failed load to replace
             loads[i].run();
-            // Some fail later (the server's answer, the main thread's turn): wait for that.
+            // Some fail later (the server's answer, the main thread's turn): wait for the line.
+            ChildLog.await("QTKitAudio (file|URL|data) loading error: ");
             result("failure." + i, session.awaitState(0, 60) + " " + session.send(MSG_GET_DURATION) + " "
                                        + session.send(MSG_GET_POSITION));
         }
@@ -82,12 +83,12 @@ public final class AudioPlayerScenario {
         // The event-dispatch thread's load returns while the main thread is still held: one
         // that waited for it would wait for good (until the hold gives up, long after the test).
         int[] edtState = new int[1];
-        try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+        MainThreadProbe.whileHeld(() -> {
             EventQueue.invokeAndWait(() -> {
                 session.loadFile(media);
                 edtState[0] = session.state();
             });
-        }
+        });
         result("edt.state", edtState[0]);
         result("edt.laterState", session.awaitState(2, 60));
     }
@@ -104,28 +105,28 @@ public final class AudioPlayerScenario {
         MainThreadProbe.drain();  // whatever the loader would start has started
         result("playThenLoad", session.state() + " " + session.send(MSG_GET_VOLUME));
         session.send(MSG_CLOSE);
-        try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+        MainThreadProbe.whileHeld(() -> {
             session.loadUrl(url);
             session.send(MSG_PLAY);
-        }
+        });
         session.awaitLoaded(60);
         result("loadThenPlay", session.awaitState(1, 60) + " " + session.send(MSG_GET_VOLUME));
         session.send(MSG_CLOSE);
-        try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+        MainThreadProbe.whileHeld(() -> {
             session.loadUrl(url);
             session.send(MSG_PLAY);
             session.send(MSG_PAUSE);
-        }
+        });
         session.awaitLoaded(60);
         MainThreadProbe.drain();
         result("loadPlayPause", session.state());
         session.send(MSG_CLOSE);
         session.send(MSG_SET_VOLUME, "80");
         result("volumeWithoutMovie", session.send(MSG_GET_VOLUME));
-        try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+        MainThreadProbe.whileHeld(() -> {
             EventQueue.invokeAndWait(() -> session.loadFile(media));
             session.send(MSG_PLAY);
-        }
+        });
         session.awaitLoaded(60);
         result("volumeLoadPlay", session.awaitState(1, 60) + " " + session.send(MSG_GET_VOLUME));
     }

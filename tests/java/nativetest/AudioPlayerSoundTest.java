@@ -193,19 +193,19 @@ class AudioPlayerSoundTest {
             try (AudioPlayerSession session = new AudioPlayerSession()) {
                 session.send(MSG_SET_VOLUME, "50");
                 session.send(MSG_CLOSE);
-                try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+                MainThreadProbe.whileHeld(() -> {
                     session.loadUrl(server.url("deferred.wav"));
                     session.send(MSG_PLAY);  // before the loader ran: a play request
                     assertEquals(0, session.state(), "no movie yet");
-                }
+                });
                 assertTrue(session.awaitCallbacks(1, 60), "the deferred start did not play");
             }
             secondStart = recorder.frames();
             try (AudioPlayerSession session = new AudioPlayerSession()) {
-                try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+                MainThreadProbe.whileHeld(() -> {
                     session.loadUrl(server.url("deferred.wav"));
                     session.send(MSG_PLAY);
-                }
+                });
                 session.awaitLoaded(60);
                 assertEquals(0, session.send(MSG_GET_VOLUME), "started at the volume never set");
                 assertTrue(session.awaitCallbacks(1, 60), "the silent start did not play through");
@@ -227,12 +227,12 @@ class AudioPlayerSoundTest {
         try (AudioPlayerSession session = new AudioPlayerSession();
              Sound.Recorder recorder = new Sound.Recorder().ready()) {
             session.loadFile(previous);
-            try (MainThreadProbe.Hold hold = MainThreadProbe.hold()) {
+            MainThreadProbe.whileHeld(() -> {
                 session.loadUrl(server.url("next.wav"));
                 session.send(MSG_PLAY);
                 assertEquals(1, session.state(), "the previous movie plays");
                 recorder.awaitSound(0.3, SILENT, 60);
-            }
+            });
             // The loader runs once the main thread is free, stops the previous movie and
             // does not start the new one.
             assertEquals(2, session.awaitState(2, 60), "the new movie does not start by itself");

@@ -14,26 +14,20 @@ final class MainThreadProbe {
     /** Returns once everything queued to the main thread before the call has run; false without one. */
     static native boolean drain();
 
-    /** The main thread held until close(): whatever is queued behind it waits for that. */
-    static final class Hold implements AutoCloseable {
-        private final long id;
-
-        private Hold(long id) {
-            this.id = id;
-        }
-
-        /** Lets the main thread go; once only. */
-        @Override
-        public void close() {
-            release(id);
-        }
+    /** Work done while the main thread is held. */
+    interface Work {
+        void run() throws Exception;
     }
 
-    /** Holds the main thread; fails where there is none. */
-    static Hold hold() {
+    /** Runs the work while the main thread is held: whatever it queues there waits until it returns. */
+    static void whileHeld(Work work) throws Exception {
         long id = hold0();
         if (id == 0) throw new AssertionError("no main thread to hold");
-        return new Hold(id);
+        try {
+            work.run();
+        } finally {
+            release(id);
+        }
     }
 
     private static native long hold0();
