@@ -9,6 +9,7 @@ cmd=$1 dir=$2
 server="unix:$dir/pulse/native"
 daemons=(keeper pulse session pipewire dbus)
 . "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/sound-priority.sh"
 
 environment() {
     export HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state \
@@ -57,12 +58,12 @@ CONF
         </dev/null &
     remember_pid "$dir" dbus $!
     wait_for "D-Bus" test -S "$dir/bus" || return 1
-    setsid pipewire >"$dir/pipewire.log" 2>&1 </dev/null &
+    (with_desktop_priority setsid pipewire) >"$dir/pipewire.log" 2>&1 </dev/null &
     remember_pid "$dir" pipewire $!
     wait_for "PipeWire" test -S "$dir/pipewire-0" || return 1
     setsid wireplumber >"$dir/session.log" 2>&1 </dev/null &
     remember_pid "$dir" session $!
-    setsid pipewire-pulse >"$dir/pulse.log" 2>&1 </dev/null &
+    (with_desktop_priority setsid pipewire-pulse) >"$dir/pulse.log" 2>&1 </dev/null &
     remember_pid "$dir" pulse $!
     wait_for "pipewire-pulse" pactl info || return 1
     pactl load-module module-null-sink sink_name=out rate=44100 channels=2 >/dev/null

@@ -8,6 +8,7 @@
 set -u
 cmd=$1 dir=$2
 . "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/sound-priority.sh"
 server="unix:$dir/native"
 
 start() {
@@ -15,7 +16,7 @@ start() {
     # Its own home and runtime directories: nothing of the user's sound setup is touched.
     HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir PULSE_RUNTIME_PATH=$dir \
     PULSE_STATE_PATH=$dir DBUS_SESSION_BUS_ADDRESS=disabled: \
-        setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+        with_desktop_priority setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
             --use-pid-file=no --log-target=stderr \
             -L "module-null-sink sink_name=out rate=44100 channels=2" \
             -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \

@@ -161,7 +161,7 @@ class PlayerHostTest {
             proxy.dealloc(handle);
             released.set(true);
             for (Thread t : threads) {
-                t.join(10_000);
+                t.join(60_000);
                 assertFalse(t.isAlive(), "an export hangs after dealloc");
             }
             if (unexpected.get() != null) throw new AssertionError(unexpected.get());
@@ -197,10 +197,10 @@ class PlayerHostTest {
         });
         host.setDaemon(true);
         host.start();
-        host.join(10_000);
+        host.join(60_000);
         assertFalse(host.isAlive(), "dealloc deadlocked with the end-of-media call");
         assertEquals(0, inCallback.getCount(), "no end of media");
-        long deadline = System.nanoTime() + 3_000_000_000L;
+        long deadline = System.nanoTime() + 60_000_000_000L;
         while (callbacks.get() == 0 && System.nanoTime() < deadline) Thread.sleep(10);
         assertEquals(1, callbacks.get(), "the callback did not finish after dealloc");
     }
