@@ -4,6 +4,7 @@
 # Without a regex: the tests labelled realtime (they play, show or wait in real time).
 set -euo pipefail
 build=$1 regex=${2:-} rounds=${3:-5}
+here=$(cd "$(dirname "$0")" && pwd)
 core=$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')
 taskset -c "$core" stress-ng --cpu 4 --quiet &
 hogs=$!
@@ -12,5 +13,5 @@ echo "On core $core beside four CPU hogs, each test $rounds times:"
 select=(-L realtime)
 [ -n "$regex" ] && select=(-R "$regex")
 cd "$build"
-taskset -c "$core" ctest --output-on-failure --test-output-size-failed 65536 \
-    --test-output-truncation middle --timeout 1200 "${select[@]}" --repeat until-fail:"$rounds"
+taskset -c "$core" ctest --output-on-failure --timeout 1200 "${select[@]}" \
+    --repeat until-fail:"$rounds" 2>&1 | perl "$here/ctest-digest.pl"
