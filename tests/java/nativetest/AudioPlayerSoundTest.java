@@ -92,9 +92,12 @@ class AudioPlayerSoundTest {
         }
         int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
         assertTrue(first >= 0, "nothing was heard");
-        assertEquals(1.5, (last - first) / (double) Sound.RATE, 0.1, "length heard");
-        int from = first + 4410, to = last - 4410;
+        // All of it, once: counted in what sounds, since a starved machine may leave gaps.
+        assertEquals(1.5, rec.soundingSeconds(0, SILENT), 0.1, "length heard");
         for (int channel = 0; channel < 2; channel++) {
+            int[] run = rec.longestSounding(channel, first + 4410, last - 4410, SILENT);
+            int from = run[0] + 441, to = run[1] - 441;
+            assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
             assertEquals(frequency, rec.frequency(channel, from, to), 3, "frequency");
             assertEquals(SINE, rec.tone(channel, from, to, frequency), 0.015, "level");
         }

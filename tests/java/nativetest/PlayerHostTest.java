@@ -73,12 +73,15 @@ class PlayerHostTest {
         assertTrue(first >= 0, "nothing was heard");
         // All of it (the stream failing mid-file cut it short). A reader starved of CPU
         // (a sanitizer build, hundreds of host calls a second) may leave gaps, so the
-        // tone is told by its strength, not by zero crossings.
-        double seconds = (last - first) / (double) Sound.RATE;
-        assertTrue(seconds > 1.44 && seconds < 1.75, seconds + " s heard");
-        double level = rec.tone(0, first + 2000, last - 2000, 800);
+        // length is what sounds and the tone is told by its strength, not by zero crossings.
+        double seconds = rec.soundingSeconds(0, SILENT);
+        assertTrue(seconds > 1.44 && seconds < 1.56, seconds + " s heard");
+        int[] run = rec.longestSounding(0, first + 2000, last - 2000, SILENT);
+        int from = run[0] + 441, to = run[1] - 441;
+        assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
+        double level = rec.tone(0, from, to, 800);
         assertEquals(0.125, level, 0.015, "level at 800 Hz");
-        assertTrue(rec.tone(0, first + 2000, last - 2000, 600) < level / 20, "another pitch");
+        assertTrue(rec.tone(0, from, to, 600) < level / 20, "another pitch");
         assertEquals(1, source.closes.get());
     }
 

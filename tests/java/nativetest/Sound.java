@@ -177,6 +177,40 @@ final class Sound {
             return -1;
         }
 
+        /**
+         * Seconds of sound on the channel: 10 ms blocks louder than the threshold. Unlike the
+         * span from the first to the last sound it does not grow when a starved machine
+         * leaves gaps, and still tells a sound cut short or played twice.
+         */
+        double soundingSeconds(int channel, double threshold) {
+            int block = RATE / 100, blocks = 0;
+            for (int b = 0; b + block <= frames(); b += block) {
+                for (int f = b; f < b + block; f++) {
+                    if (Math.abs(at(f, channel)) > threshold) {
+                        blocks++;
+                        break;
+                    }
+                }
+            }
+            return blocks / 100.0;
+        }
+
+        /** Of [from, to), the longest stretch without a silent 10 ms block: {start, end}. */
+        int[] longestSounding(int channel, int from, int to, double threshold) {
+            int block = RATE / 100, bestFrom = from, bestTo = from, runFrom = from;
+            for (int b = from; b + block <= to; b += block) {
+                boolean sounds = false;
+                for (int f = b; f < b + block && !sounds; f++) sounds = Math.abs(at(f, channel)) > threshold;
+                if (!sounds) {
+                    runFrom = b + block;
+                } else if (b + block - runFrom > bestTo - bestFrom) {
+                    bestFrom = runFrom;
+                    bestTo = b + block;
+                }
+            }
+            return new int[] {bestFrom, bestTo};
+        }
+
         double rms(int channel, int from, int to) {
             double sum = 0;
             for (int f = from; f < to; f++) sum += at(f, channel) * at(f, channel);
