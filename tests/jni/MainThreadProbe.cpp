@@ -63,7 +63,8 @@ extern "C" JNIEXPORT jlong JNICALL Java_nativetest_MainThreadProbe_hold0(JNIEnv*
     return id;
 }
 
-extern "C" JNIEXPORT void JNICALL Java_nativetest_MainThreadProbe_release(JNIEnv*, jclass, jlong id) {
+extern "C" JNIEXPORT void JNICALL Java_nativetest_MainThreadProbe_release(JNIEnv*, jclass,
+                                                                          jlong id) {
     std::shared_ptr<Gate> gate;
     {
         std::lock_guard lock(gatesMutex);

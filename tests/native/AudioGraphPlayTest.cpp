@@ -215,7 +215,8 @@ TEST(AudioGraphPlaying, ARegionDroppedInsideABlockingReadNeitherWaitsNorFreesUnd
         player->Dispose();
         called.set_value();
     });
-    EXPECT_EQ(returned.wait_for(60s), std::future_status::ready) << "a dispose waited for the host's read";
+    EXPECT_EQ(returned.wait_for(60s), std::future_status::ready)
+        << "a dispose waited for the host's read";
     EXPECT_FALSE(source.released) << "the file went while a read was inside";
     {
         std::lock_guard lock(source.mutex);

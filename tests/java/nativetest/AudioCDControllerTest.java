@@ -30,6 +30,7 @@ class AudioCDControllerTest {
     Path sheet(String file, String head, String trackType) throws IOException {
         String text = head + "FILE \"" + file + ".bin\" BINARY\n  TRACK 01 " + trackType
             + "\n    INDEX 01 00:00:00\n";
+        Files.write(dir.resolve(file + ".bin"), new byte[2352]);  // the data file it names
         return Files.write(dir.resolve(file + ".cue"), text.getBytes(StandardCharsets.UTF_8));
     }
 
