@@ -9,6 +9,7 @@ cmd=$1 dir=$2
 server="unix:$dir/pulse/native"
 daemons=(keeper pulse session pipewire dbus)
 . "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/await.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/sound-priority.sh"
 
 environment() {
@@ -17,13 +18,10 @@ environment() {
     unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR
 }
 
-wait_for() {  # wait_for <what> <command...>: up to 5 s
+wait_for() {  # wait_for <what> <command...>: as long as only a hang takes
     local what=$1
     shift
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
+    await 60 "$@" && return 0
     echo "the private PipeWire did not come up ($what):"
     tail -n 20 "$dir"/*.log
     stop
