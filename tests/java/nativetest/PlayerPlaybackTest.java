@@ -138,15 +138,17 @@ class PlayerPlaybackTest {
             Sound.Recording rec = recorder.stop();
             assertTrue(playTime >= 7200 && playTime <= 7200 + since + 80,
                        "play time " + playTime + " " + since + " ms after the seek");
-            // Before the seek second 1 sounds; then second 7, with nothing else in between
-            // (how soon is the benchmark's matter).
+            // Before the seek second 1 sounds; then second 7, with no other position played
+            // in between (how soon is the benchmark's matter). A window across the jump's
+            // click may read as any step, so the one before the jump is not judged.
             assertEquals(1, rec.step(before - 8000, before - 1000));
-            int jump = -1;
+            int jump = -1, previous = -1;
             for (int at = before; at + 8000 <= rec.frames() && jump < 0; at += 2205) {
                 if (rec.rms(0, at, at + 2205) < SILENT) continue;
                 int step = rec.step(at, at + 2205);
                 if (step == 7) jump = at;
-                else assertTrue(step == 1 || step == 2, "step " + step + " heard after the seek");
+                else if (previous >= 0) assertTrue(previous <= 2, "step " + previous + " heard after the seek");
+                previous = step == 7 ? -1 : step;
             }
             assertTrue(jump >= 0, "the audio did not jump");
             assertEquals(7, rec.step(jump, jump + 8000), "second 7 after the jump");
