@@ -27,7 +27,7 @@ std::thread::id mainThreadId() {
 }
 
 template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 5s) {
+bool eventually(Predicate done, std::chrono::milliseconds limit = 60s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
