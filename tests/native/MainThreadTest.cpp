@@ -84,16 +84,21 @@ TEST(MainThread, CallsFromThreeThreadsRunInEachThreadsOrder) {
     }
 }
 
-TEST(MainThread, OnTheMainThreadACallRunsAtOnceEvenWithoutWaiting) {
+TEST(MainThread, OnTheMainThreadACallForLaterQueuesBehindEarlierOnesAndAWaitingOneRunsAtOnce) {
     std::vector<int> order;
+    std::mutex gate;
+    gate.lock();  // holds the main thread until both calls behind it are queued
     performOnMainThread(
         [&] {
+            std::lock_guard held(gate);
             order.push_back(1);
-            EXPECT_TRUE(performOnMainThread([&] { order.push_back(2); }, false));
-            EXPECT_TRUE(performOnMainThread([&] { order.push_back(3); }, true));
-            order.push_back(4);
+            EXPECT_TRUE(performOnMainThread([&] { order.push_back(4); }, false));
+            EXPECT_TRUE(performOnMainThread([&] { order.push_back(2); }, true));
         },
-        true);
+        false);
+    performOnMainThread([&] { order.push_back(3); }, false);
+    gate.unlock();
+    performOnMainThread([] {}, true);  // behind all of them
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
