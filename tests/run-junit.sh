@@ -11,8 +11,9 @@ trap 'rm -f "$log"' EXIT
     --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 # The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text (a JDK fault, raised
-# inside its sun.font natives); every other warning counts.
-if perl -0777 -ne 'exit(/WARNING in native method:[^\n]*\n\s*at (?!sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method/ ? 0 : 1)' "$log"; then
+# inside its sun.font natives); every other warning counts, also one on a native thread,
+# which has no Java frame to name.
+if perl -0777 -ne 'exit(/WARNING in native method:[^\n]*+(?!\n\s*at sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method/ ? 0 : 1)' "$log"; then
     echo "FAILED: the JVM reported JNI misuse (see above)"
     exit 1
 fi

@@ -15,6 +15,8 @@ import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 /**
  * libCinelet's CD controller in child JVMs whose platform setting attaches CUE images
@@ -126,5 +128,22 @@ class AudioCDControllerTest {
         List<String> lines = run(images(one, two), "throwing");
         assertEquals("threw " + AudioCDScenario.escape("host refused One") + " after 1", lines.get(0));
         assertEquals("eject false calls 1", lines.get(1), "eject calls no Java");
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({
+        // The host class frees the counterpart once its poll is over; later calls are refused.
+        "closing, then the CD controller is closed",
+        // The bare exports: the poll keeps the controller to its end; the handle is dead after.
+        "releasing, again -35 2",
+    })
+    void aControllerReleasedFromInsideAudioCDFoundEndsItsPollAndIsGoneAfter(String scenario, String then)
+        throws IOException {
+        Path one = sheet("one", "TITLE One\n", "AUDIO");
+        Path two = sheet("two", "TITLE Two\n", "AUDIO");
+        ChildJvm.Result result = ChildJvm.run(images(one, two), AudioCDScenario.class, 60, scenario);
+        List<String> lines = List.of(result.stdout().strip().split("\n"));
+        assertEquals(List.of("poll -35 [One, Two]", then, "refs 0"), lines, result.stderr());
+        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.stderr());
     }
 }

@@ -8,17 +8,19 @@ import java.util.function.LongToIntFunction;
 /**
  * The host side's guard of one native counterpart's handle, the same for every class that
  * holds one. Each export on the handle runs inside {@code use}; {@link #release} makes the
- * handle dead at once (uses that start later pass 0, the handle of no counterpart) but frees
- * the counterpart only when no use runs any more: the last use to end frees it, on its own
- * thread. So no export ever runs on a freed counterpart, and a release from inside a use
- * (a listener releasing from its callback) never waits for itself.
+ * handle dead at once (uses that start later pass 0, the handle of no counterpart) and frees
+ * the counterpart once the uses running on other threads have returned, so no export ever
+ * runs on a freed counterpart. Called from inside a use on its own thread (a listener
+ * releasing from its callback), it does not wait for itself: the freeing is left to that
+ * use, and happens when it returns.
  */
 public final class NativeHandle {
     private final LongConsumer releaser;
+    private final ThreadLocal<int[]> ownUses = ThreadLocal.withInitial(() -> new int[1]);
     private long handle;  // 0: none yet, or released
     private boolean released;
     private int uses;
-    private long deferred;  // released while in use: freed by the last use
+    private long deferred;  // released from inside a use: freed when the uses are over
 
     /** The counterpart is freed by {@code releaser}, exactly once. */
     public NativeHandle(LongConsumer releaser) {
@@ -82,7 +84,10 @@ public final class NativeHandle {
         }
     }
 
-    /** Makes the handle dead; the counterpart is freed now or when the last running use ends. */
+    /**
+     * Makes the handle dead and frees the counterpart: now, once the uses on other threads
+     * have returned; or, from inside a use on this thread, when the uses are over.
+     */
     public void release() {
         long toFree;
         synchronized (this) {
@@ -90,25 +95,38 @@ public final class NativeHandle {
             toFree = handle;
             handle = 0;
             if (toFree == 0) return;
-            if (uses > 0) {
+            if (ownUses.get()[0] > 0) {
                 deferred = toFree;
                 return;
             }
+            boolean interrupted = false;
+            while (uses > 0) {
+                try {
+                    wait();
+                } catch (InterruptedException e) {
+                    interrupted = true;
+                }
+            }
+            if (interrupted) Thread.currentThread().interrupt();
         }
         releaser.accept(toFree);
     }
 
     private synchronized long enter() {
-        if (handle != 0) uses++;
+        if (handle == 0) return 0;
+        uses++;
+        ownUses.get()[0]++;
         return handle;
     }
 
     private void exit() {
         long toFree = 0;
         synchronized (this) {
-            if (--uses == 0 && deferred != 0) {
+            ownUses.get()[0]--;
+            if (--uses == 0) {
                 toFree = deferred;
                 deferred = 0;
+                notifyAll();
             }
         }
         if (toFree != 0) releaser.accept(toFree);
