@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Eventually.h"
 #include "ui/MainThread.h"
 #include "ui/MainThreadWork.h"
 #include "ui/NotificationCenter.h"
@@ -66,15 +67,6 @@ bool heldHere() {
     return gdkLock().owner.load() == std::this_thread::get_id();
 }
 
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // Runs `body` from a plain GLib idle on the main thread, outside the wrapper, as another
 // library's source runs; waits until it has run.

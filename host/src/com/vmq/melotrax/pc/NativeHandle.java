@@ -67,21 +67,11 @@ public final class NativeHandle {
     }
 
     public int useInt(LongToIntFunction call) {
-        long h = enter();
-        try {
-            return call.applyAsInt(h);
-        } finally {
-            if (h != 0) exit();
-        }
+        return use(h -> call.applyAsInt(h));
     }
 
     public boolean useBoolean(LongPredicate call) {
-        long h = enter();
-        try {
-            return call.test(h);
-        } finally {
-            if (h != 0) exit();
-        }
+        return use(h -> call.test(h));
     }
 
     /**
