@@ -7,7 +7,9 @@
 //  - the exception rule: a Java exception the work leaves pending is described once and
 //    cleared (the main thread has no Java caller to see it).
 // Work inside work (a signal GTK emits while a queued call runs) nests in the outer
-// wrapper's lock. Off the main thread the wrapper does nothing.
+// wrapper's lock. Off the main thread the wrapper does nothing. GTK's other sources (its
+// frame clock: draw, size-allocate) hold the lock unseen: handlers there are connected
+// with kHeldByEmitter, and a plain handler there starts no main-thread work.
 //
 // Code that adds its own sources or handlers on the main thread goes through it:
 //   addMainThreadSource(g_idle_source_new(), callback, data, destroy);     idle, timeout
