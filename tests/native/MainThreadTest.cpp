@@ -77,21 +77,25 @@ TEST(MainThread, CallsFromThreeThreadsRunInEachThreadsOrder) {
 }
 
 TEST(MainThread, OnTheMainThreadACallForLaterQueuesBehindEarlierOnesAndAWaitingOneRunsAtOnce) {
-    std::vector<int> order;
+    std::vector<int> order;  // main thread only
     std::mutex gate;
-    gate.lock();  // holds the main thread until both calls behind it are queued
+    std::atomic<bool> queuedAll{false};
+    gate.lock();  // holds the main thread until the call from this thread is queued
     performOnMainThread(
         [&] {
             std::lock_guard held(gate);
             order.push_back(1);
             EXPECT_TRUE(performOnMainThread([&] { order.push_back(4); }, false));
             EXPECT_TRUE(performOnMainThread([&] { order.push_back(2); }, true));
+            queuedAll = true;
         },
         false);
     performOnMainThread([&] { order.push_back(3); }, false);
     gate.unlock();
-    performOnMainThread([] {}, true);  // behind all of them
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(eventually([&] { return queuedAll.load(); }));
+    std::vector<int> seen;
+    performOnMainThread([&] { seen = order; }, true);  // behind all of them
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(MainThread, AFailingCallIsLoggedAndTheThreadGoesOn) {

@@ -26,7 +26,7 @@ namespace {
 // GDK's lock, recording its owner; taken twice by one thread it notes that (GDK's own lock
 // would deadlock there) and goes on.
 struct RecordingLock {
-    std::timed_mutex mutex;
+    std::mutex mutex;
     std::atomic<std::thread::id> owner{};
     std::atomic<bool> takenTwice{false};
     int depth = 0;  // owner only
@@ -232,7 +232,7 @@ TEST(MainThreadWork, ANestedLoopGivesUpGdksLockWhileItRuns) {
         [](gpointer data) -> gboolean {
             auto* r = static_cast<Run*>(data);
             std::thread other([r] {
-                if (gdkLock().mutex.try_lock_for(10s)) {
+                if (eventually([] { return gdkLock().mutex.try_lock(); })) {
                     r->otherGotIt = true;
                     gdkLock().mutex.unlock();
                 }
