@@ -1,11 +1,12 @@
 // Test-only: the process's main thread (shared with libCinelet and libPagelet) from Java:
-// keep it busy or hold it at a gate, so a test can queue work behind it, and call Java from
-// it along each of its routes, so a test can see what the main thread's work wrapper does.
+// keep it busy or hold it, so a test can queue work behind it, and call Java from it along
+// each of its routes, so a test can see what the main thread's work wrapper does.
 #include <gio/gio.h>
 #include <jni.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,18 +17,22 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-
+// A main thread held until the test lets it go: what is queued behind it has surely not
+// run before then, however slow the machine.
 struct Gate {
     std::mutex mutex;
     std::condition_variable opened;
-    bool open = true;
+    bool open = false;
 };
 
-Gate& gate() {
-    static Gate instance;
-    return instance;
-}
+// A test that fails before it lets the main thread go does not hang the process for good.
+constexpr auto kLongestHold = std::chrono::seconds(120);
+
+std::mutex gatesMutex;
+std::map<jlong, std::shared_ptr<Gate>> gates;
+jlong lastGate = 0;
+
+JavaVM* vm = nullptr;
 
 JNIEnv* mainEnv() {
     JNIEnv* env = nullptr;
@@ -134,25 +139,44 @@ extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_block(JNIE
                : JNI_FALSE;
 }
 
-// Holds the main thread at a gate, from a call queued now, until openGate.
-extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_closeGate(JNIEnv*, jclass) {
+// Returns once everything queued to the main thread before it has run.
+extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_drain(JNIEnv*, jclass) {
     if (!platform::ui::startMainThread()) return JNI_FALSE;
-    {
-        std::lock_guard lock(gate().mutex);
-        gate().open = false;
-    }
-    return platform::ui::performOnMainThread(
-        [] {
-            std::unique_lock lock(gate().mutex);
-            gate().opened.wait(lock, [] { return gate().open; });
-        },
-        false);
+    return platform::ui::performOnMainThread([] {}, true) ? JNI_TRUE : JNI_FALSE;
 }
 
-extern "C" JNIEXPORT void JNICALL Java_nativetest_MainThreadProbe_openGate(JNIEnv*, jclass) {
-    std::lock_guard lock(gate().mutex);
-    gate().open = true;
-    gate().opened.notify_all();
+// Queues a wait on the main thread that lasts until release(id); 0 when there is no main thread.
+extern "C" JNIEXPORT jlong JNICALL Java_nativetest_MainThreadProbe_hold0(JNIEnv*, jclass) {
+    if (!platform::ui::startMainThread()) return 0;
+    auto gate = std::make_shared<Gate>();
+    jlong id;
+    {
+        std::lock_guard lock(gatesMutex);
+        id = ++lastGate;
+        gates[id] = gate;
+    }
+    platform::ui::performOnMainThread(
+        [gate] {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait_for(lock, kLongestHold, [&] { return gate->open; });
+        },
+        false);
+    return id;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_nativetest_MainThreadProbe_release(JNIEnv*, jclass,
+                                                                          jlong id) {
+    std::shared_ptr<Gate> gate;
+    {
+        std::lock_guard lock(gatesMutex);
+        auto found = gates.find(id);
+        if (found == gates.end()) return;
+        gate = found->second;
+        gates.erase(found);
+    }
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->opened.notify_all();
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_callOnMainThread(

@@ -32,6 +32,7 @@ class AudioCDControllerTest {
     Path sheet(String file, String head, String trackType) throws IOException {
         String text = head + "FILE \"" + file + ".bin\" BINARY\n  TRACK 01 " + trackType
             + "\n    INDEX 01 00:00:00\n";
+        Files.write(dir.resolve(file + ".bin"), new byte[2352]);  // the data file it names
         return Files.write(dir.resolve(file + ".cue"), text.getBytes(StandardCharsets.UTF_8));
     }
 
@@ -45,7 +46,7 @@ class AudioCDControllerTest {
 
     static List<String> run(Map<String, String> env, String scenario) {
         ChildJvm.Result result = ChildJvm.run(env, AudioCDScenario.class, 60, scenario);
-        assertEquals(0, result.exitCode(), result.stdout() + result.stderr());
+        assertEquals(0, result.exitCode(), result.explain());
         return List.of(result.stdout().strip().split("\n"));
     }
 
@@ -82,7 +83,7 @@ class AudioCDControllerTest {
         assertEquals("eject false", lines.get(2).strip(), "both ejected; Java is not called");
         assertEquals("poll -35", lines.get(3).strip(), "nothing left to report");
         assertEquals("refs 0", lines.get(4), "the controller's global reference is gone");
-        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.stderr());
+        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.explain());
     }
 
     @Test

@@ -27,12 +27,12 @@ class BrowserLoadTest {
     @Test
     void newWindowsAtMostOncePerSecond() {
         ChildJvm.Result r = scenario("windows");
-        assertEquals(1, lines(r.stderr(), "Unable to create browser instance"), r.stderr());
+        assertEquals(1, lines(r.stderr(), "Unable to create browser instance"), r.explain());
     }
 
     @Test
     void alertsConfirmsAndTheContextMenu() {
         ChildJvm.Result r = scenario("dialogs");
-        assertEquals(1, lines(r.stderr(), "JavaScript popup message=50% off %d %@"), r.stderr());
+        assertEquals(1, lines(r.stderr(), "JavaScript popup message=50% off %d %@"), r.explain());
     }
 }

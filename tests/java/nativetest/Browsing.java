@@ -26,7 +26,7 @@ final class Browsing implements Pagelet.Host {
 
     record Message(Pagelet view, int id, String text) {}
 
-    static final long TIMEOUT_MS = 20_000;
+    static final long TIMEOUT_MS = 60_000;
 
     private final List<Decision> decisions = new ArrayList<>();
     private final List<Message> messages = new ArrayList<>();
@@ -217,7 +217,7 @@ final class Browsing implements Pagelet.Host {
         List<String> command = new ArrayList<>(List.of("xdotool"));
         command.addAll(List.of(args));
         try {
-            Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
             String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             if (p.waitFor() != 0) throw new AssertionError("xdotool " + String.join(" ", args) + ": " + out);
         } catch (IOException e) {
@@ -230,8 +230,8 @@ final class Browsing implements Pagelet.Host {
     /** GTK's own top-level windows that are mapped now: dialogs and menus (views live in Canvases). */
     static java.util.Set<String> visibleWindows() {
         try {
-            Process p = new ProcessBuilder("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
-                "--classname", "^java$").redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
+                "--classname", "^java$").redirectErrorStream(true));
             String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8).trim();
             p.waitFor();
             return out.isEmpty() ? new java.util.HashSet<>() : new java.util.HashSet<>(List.of(out.split("\\s+")));

@@ -20,7 +20,7 @@ import org.junit.jupiter.api.Test;
  */
 class MainThreadEntryTest {
     @Test
-    void aMessageSentFromAMainThreadCallbackArrivesAfterTheMessagesSentBeforeIt() {
+    void aMessageSentFromAMainThreadCallbackArrivesAfterTheMessagesSentBeforeIt() throws Exception {
         Frame f = onEdt(() -> {
             Frame made = new Frame("order");
             made.setLayout(null);
@@ -38,12 +38,12 @@ class MainThreadEntryTest {
             v.sendMessage(0, 0);
             assertTrue(eventually(() -> v.view() != 0 && v.received(v.view()).length == 2, 5000), "the view is up");
 
-            assertTrue(MainThreadProbe.closeGate());
-            v.sendMessage(1, 1);
-            // A host callback on the main thread that sends a message of its own.
-            assertTrue(MainThreadProbe.call(MainThreadProbe.Route.QUEUED_CALL, () -> v.sendMessage(3, 3), null));
-            v.sendMessage(2, 2);
-            MainThreadProbe.openGate();
+            MainThreadProbe.whileHeld(() -> {
+                v.sendMessage(1, 1);
+                // A host callback on the main thread that sends a message of its own.
+                assertTrue(MainThreadProbe.call(MainThreadProbe.Route.QUEUED_CALL, () -> v.sendMessage(3, 3), null));
+                v.sendMessage(2, 2);
+            });
 
             int[] expected = {0, 0, 1, 1, 2, 2, 3, 3};
             assertTrue(eventually(() -> v.received(v.view()).length == expected.length, 5000),

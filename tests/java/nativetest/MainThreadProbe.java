@@ -26,10 +26,28 @@ final class MainThreadProbe {
     /** Queues a sleep of `millis` on the main thread; false when there is none. */
     static native boolean block(int millis);
 
-    /** Holds the main thread, from a call queued now, until openGate. */
-    static native boolean closeGate();
+    /** Returns once everything queued to the main thread before the call has run; false without one. */
+    static native boolean drain();
 
-    static native void openGate();
+    /** Work done while the main thread is held. */
+    interface Work {
+        void run() throws Exception;
+    }
+
+    /** Runs the work while the main thread is held: whatever it queues there waits until it returns. */
+    static void whileHeld(Work work) throws Exception {
+        long id = hold0();
+        if (id == 0) throw new AssertionError("no main thread to hold");
+        try {
+            work.run();
+        } finally {
+            release(id);
+        }
+    }
+
+    private static native long hold0();
+
+    private static native void release(long id);
 
     /**
      * Calls callback on the main thread along the route; then, in the same source once the
