@@ -29,7 +29,7 @@ class AudioCDControllerTest {
     @TempDir
     Path dir;
 
-    Path sheet(String file, String head, String trackType) throws IOException {
+    static Path sheet(Path dir, String file, String head, String trackType) throws IOException {
         String text = head + "FILE \"" + file + ".bin\" BINARY\n  TRACK 01 " + trackType
             + "\n    INDEX 01 00:00:00\n";
         Files.write(dir.resolve(file + ".bin"), new byte[2352]);  // the data file it names
@@ -68,9 +68,9 @@ class AudioCDControllerTest {
     @Test
     void twoAudioCDsAreReportedInOrderEveryPollUntilEjected() throws IOException {
         String firstName = "Sonate f\u00FCr " + CLEF + " Nr. 1";
-        Path first = sheet("first", "TITLE \"" + firstName + "\"\n", "AUDIO");
-        Path data = sheet("data", "TITLE \"Backups\"\n", "MODE1/2352");
-        Path second = sheet("second", "", "AUDIO");
+        Path first = sheet(dir, "first", "TITLE \"" + firstName + "\"\n", "AUDIO");
+        Path data = sheet(dir, "data", "TITLE \"Backups\"\n", "MODE1/2352");
+        Path second = sheet(dir, "second", "", "AUDIO");
         Map<String, String> env = images(first, data, second);
         ChildJvm.Result result = ChildJvm.run(env, AudioCDScenario.class, 60, "cycle");
         List<String> lines = List.of(result.stdout().strip().split("\n"));
@@ -88,9 +88,9 @@ class AudioCDControllerTest {
 
     @Test
     void theLastEjectAttemptDecides() throws IOException {
-        Path audio = sheet("audio", "TITLE Free\n", "AUDIO");
-        Path locked = sheet("locked", "REM LOCKED\nTITLE Held\n", "AUDIO");
-        Path later = sheet("later", "TITLE Later\n", "AUDIO");
+        Path audio = sheet(dir, "audio", "TITLE Free\n", "AUDIO");
+        Path locked = sheet(dir, "locked", "REM LOCKED\nTITLE Held\n", "AUDIO");
+        Path later = sheet(dir, "later", "TITLE Later\n", "AUDIO");
         record Case(Path[] sheets, String eject, String left) {}
         List<Case> cases = List.of(
             new Case(new Path[] {audio, locked}, "eject true", "Held"),
@@ -113,7 +113,7 @@ class AudioCDControllerTest {
     @Test
     void aCallerWithoutAudioCDFoundGetsNoSuchMethodErrorAndTheNextControllerLooksAgain()
         throws IOException {
-        Path audio = sheet("audio", "TITLE Present\n", "AUDIO");
+        Path audio = sheet(dir, "audio", "TITLE Present\n", "AUDIO");
         List<String> lines = run(images(audio), "lacking");
         assertEquals("raised java.lang.NoSuchMethodError", lines.get(0));
         assertEquals("handle true", lines.get(1));
@@ -124,8 +124,8 @@ class AudioCDControllerTest {
 
     @Test
     void anExceptionFromTheHostEndsThePollAndReachesItsCaller() throws IOException {
-        Path one = sheet("one", "TITLE One\n", "AUDIO");
-        Path two = sheet("two", "TITLE Two\n", "AUDIO");
+        Path one = sheet(dir, "one", "TITLE One\n", "AUDIO");
+        Path two = sheet(dir, "two", "TITLE Two\n", "AUDIO");
         List<String> lines = run(images(one, two), "throwing");
         assertEquals("threw " + AudioCDScenario.escape("host refused One") + " after 1", lines.get(0));
         assertEquals("eject false calls 1", lines.get(1), "eject calls no Java");
@@ -140,8 +140,8 @@ class AudioCDControllerTest {
     })
     void aControllerReleasedFromInsideAudioCDFoundEndsItsPollAndIsGoneAfter(String scenario, String then)
         throws IOException {
-        Path one = sheet("one", "TITLE One\n", "AUDIO");
-        Path two = sheet("two", "TITLE Two\n", "AUDIO");
+        Path one = sheet(dir, "one", "TITLE One\n", "AUDIO");
+        Path two = sheet(dir, "two", "TITLE Two\n", "AUDIO");
         ChildJvm.Result result = ChildJvm.run(images(one, two), AudioCDScenario.class, 60, scenario);
         List<String> lines = List.of(result.stdout().strip().split("\n"));
         assertEquals(List.of("poll -35 [One, Two]", then, "refs 0"), lines, result.stderr());

@@ -48,11 +48,9 @@ class ThrowingListenerTest {
 
     @Test
     void aCdFoundThatThrowsReachesThePollsCallerAndTheNextPollReportsEveryCd() throws Exception {
-        Path one = Files.writeString(dir.resolve("one.cue"),
-                                     "TITLE One\nFILE \"one.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-        Path two = Files.writeString(dir.resolve("two.cue"),
-                                     "TITLE Two\nFILE \"two.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-        List<String> lines = run(Map.of("MELOTRAX_AUDIO_CD_IMAGES", one + ":" + two), 0, "cd-found");
+        Path one = AudioCDControllerTest.sheet(dir, "one", "TITLE One\n", "AUDIO");
+        Path two = AudioCDControllerTest.sheet(dir, "two", "TITLE Two\n", "AUDIO");
+        List<String> lines = run(AudioCDControllerTest.images(one, two), 0, "cd-found");
         assertEquals("poll threw cd found broke #1", lines.get(0));
         assertEquals("poll -35 [One, Two]", lines.get(1));
         assertEquals("threw 1", lines.get(2));
