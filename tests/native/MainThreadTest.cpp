@@ -27,7 +27,6 @@ std::thread::id mainThreadId() {
     return id;
 }
 
-
 }  // namespace
 
 TEST(MainThread, OneThreadRunsEveryCallAndWaitingReturnsAfterIt) {

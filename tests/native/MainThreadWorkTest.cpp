@@ -67,7 +67,6 @@ bool heldHere() {
     return gdkLock().owner.load() == std::this_thread::get_id();
 }
 
-
 // Runs `body` from a plain GLib idle on the main thread, outside the wrapper, as another
 // library's source runs; waits until it has run.
 void fromPlainSource(std::function<void()> body) {
