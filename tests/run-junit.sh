@@ -21,9 +21,11 @@ status=${PIPESTATUS[0]}
 
 perl "$(dirname "$0")/log-digest.pl" "$log" "$head_lines" "$line_chars"
 # The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text (a JDK fault, raised
-# inside its sun.font natives); every other warning counts.
-if perl -0777 -ne 'exit(/WARNING in native method:[^\n]*\n\s*at (?!sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method/ ? 0 : 1)' "$log"; then
-    perl -0777 -ne 'while (/((?:.*\n){0,3}(?:WARNING in native method:[^\n]*\n\s*at (?!sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method)(?:.*\n){0,8})/g) { print $1, "--\n"; last if ++$n >= 3 }' "$log" |
+# inside its sun.font natives); every other warning counts, also one on a native thread,
+# which has no Java frame to name.
+misuse='WARNING in native method:[^\n]*+(?!\n\s*at sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method'
+if MISUSE=$misuse perl -0777 -ne 'exit(/$ENV{MISUSE}/ ? 0 : 1)' "$log"; then
+    MISUSE=$misuse perl -0777 -ne 'while (/((?:.*\n){0,3}(?:$ENV{MISUSE})(?:.*\n){0,8})/g) { print $1, "--\n"; last if ++$n >= 3 }' "$log" |
         cut -c "1-$line_chars"
     echo "FAILED: the JVM reported JNI misuse (above; the whole output: $log)"
     exit 1

@@ -52,7 +52,7 @@ int runModalAlert(const String& messageText, const String& informativeText,
     }
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    // Return chooses the default button, as on the original alert.
+    // Return presses OK, the default button, in an alert and in a confirm alike.
     gtk_widget_grab_focus(ok);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     // A modal alert takes the keyboard, with or without a window manager to hand it over.

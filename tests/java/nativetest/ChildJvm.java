@@ -26,8 +26,9 @@ import java.util.regex.Pattern;
  */
 public final class ChildJvm {
     static final Pattern JNI_WARNING =
-        // The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text; that one is not ours.
-        Pattern.compile("WARNING in native method:[^\n]*\n\\s*at (?!sun\\.font\\.FreetypeFontScaler\\.)"
+        // The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text; that one is not
+        // ours. A warning on a native thread has no Java frame after it, and counts.
+        Pattern.compile("WARNING in native method:[^\n]*+(?!\n\\s*at sun\\.font\\.FreetypeFontScaler\\.)"
                         + "|WARNING: JNI local refs|FATAL ERROR in native method");
 
     /** What the child wrote; its whole output is also kept in {@code log}. */
