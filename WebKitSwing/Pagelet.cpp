@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "Handles.h"
 #include "JNIHelpers.h"
+#include "JavaCall.h"
 #include "JavaMethods.h"
 #include "JniScoped.h"
 #include "log/SystemLog.h"
@@ -33,21 +35,20 @@ std::optional<platform::Data> asciiBytes(const String& text) {
     return bytes;
 }
 
-// A Java exception a call left behind, reported and cleared before the next JNI call.
-void clearJavaException(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return;
-    env->ExceptionDescribe();
-    env->ExceptionClear();
-}
-
 }  // namespace
 
-Pagelet* Pagelet::initForJNI(jobject globalRef) {
-    return new Pagelet(globalRef);
+std::shared_ptr<Pagelet> Pagelet::initForJNI(GlobalRef globalRef) {
+    return std::shared_ptr<Pagelet>(new Pagelet(std::move(globalRef)),
+                                    platform::ui::MainThreadDeleter{});
 }
 
-Pagelet::Pagelet(jobject globalRef)
-    : jref(globalRef), openWindowTime(std::time(nullptr)), enableContextMenu(true) {
+jlong Pagelet::adopt(std::shared_ptr<Pagelet> view) {
+    const platform::ui::AWTCocoaComponent* component = view.get();
+    return Handles<Pagelet>::add(std::move(view), component);
+}
+
+Pagelet::Pagelet(GlobalRef globalRef)
+    : jref(std::move(globalRef)), openWindowTime(std::time(nullptr)), enableContextMenu(true) {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (const char* name :
          {web::WebViewProgressFinishedNotification, web::WebViewProgressEstimateChangedNotification,
@@ -66,9 +67,6 @@ Pagelet::~Pagelet() {
     NotificationCenter::defaultCenter().removeObserver(this);
     stopLoading();
     NSLog("Dealloc'ed browser instance!");
-    // The reference lives as long as the view; nothing else would ever free it.
-    JniAttachment attachment;
-    if (attachment.env() && jref) attachment.env()->DeleteGlobalRef(jref);
 }
 
 std::string Pagelet::description() const {
@@ -119,10 +117,9 @@ void Pagelet::awtMessage(int message, jobject content, JNIEnv* env) {
 }
 
 void Pagelet::navigate(JNIEnv* env, jobject message) {
-    std::optional<String> url = getJavaBridgeMessageParamAsNativeString(env, jref, message, 0);
-    clearJavaException(env);
-    std::optional<String> post = getJavaBridgeMessageParamAsNativeString(env, jref, message, 1);
-    clearJavaException(env);
+    std::optional<String> url = getJavaBridgeMessageParamAsNativeString(env, jref.get(), message, 0);
+    std::optional<String> post =
+        getJavaBridgeMessageParamAsNativeString(env, jref.get(), message, 1);
     stopLoading();
     web::URLRequest request = web::URLRequest::requestWithURL(url);
     if (post) {
@@ -134,11 +131,7 @@ void Pagelet::navigate(JNIEnv* env, jobject message) {
 
 void Pagelet::sendNavigationMessage(jint id, const std::optional<String>& text) {
     if (isReleased()) return;  // released from inside a call into the host
-    sendMessageToJava(jref, id, text);
-    // The main thread stays attached and goes on calling Java: what the host's method
-    // threw must not stay pending under the next call.
-    JniAttachment attachment;
-    if (attachment.env()) clearJavaException(attachment.env());
+    sendMessageToJava(jref.get(), id, text);
 }
 
 void Pagelet::sendMainFrameURL(jint id) {
@@ -190,8 +183,10 @@ void Pagelet::decidePolicyForNavigationAction(WebView&, const web::URLRequest& r
     }
     LocalRef<jbyteArray> body(env, getAsJavaByteArray(env, request.body));
     LocalRef<jstring> url(env, getAsJavaString(env, request.url));
-    jboolean allowed = env->CallBooleanMethod(jref, canNavigateToUrlMethod, url.get(), body.get());
-    clearJavaException(env);  // a failed answer is no permission
+    // A failed answer is no permission.
+    bool allowed = JavaCall(env)
+                       .call<jboolean>(jref.get(), canNavigateToUrlMethod, url.get(), body.get())
+                       .value_or(JNI_FALSE);
     if (allowed) {
         listener.use();
     } else {
@@ -209,19 +204,21 @@ web::WebView* Pagelet::createWebViewWithRequest(WebView&, const web::URLRequest&
         return nullptr;
     }
     if (!jref || !createNewWindowMethod) return nullptr;
-    jlong handle = env->CallLongMethod(jref, createNewWindowMethod);
-    clearJavaException(env);
-    if (!handle) {
+    jlong handle = JavaCall(env).call<jlong>(jref.get(), createNewWindowMethod).value_or(0);
+    // Only a live view: the host may answer a handle it released meanwhile, or none of ours.
+    std::shared_ptr<Pagelet> view = Handles<Pagelet>::find(handle);
+    if (!view) {
         NSLog("Unable to create browser instance");
         return nullptr;
     }
-    Pagelet* view = fromHandle(handle);
     view->mainFrame().loadRequest(request);
     // The whole handle: a 64-bit address cut to an int would name no view.
     sendNavigationMessage(kNewWindow, platform::fromAscii(platform::log::format(
                                           "%lld", static_cast<long long>(handle))));
     openWindowTime = std::time(nullptr);
-    return view;
+    // Valid for the rest of the signal: the last share going on the main thread queues the
+    // destruction behind it.
+    return view.get();
 }
 
 void Pagelet::runJavaScriptAlertPanel(WebView&, const String& message) {

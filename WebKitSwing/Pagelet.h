@@ -4,11 +4,13 @@
 // loads, failures and progress.
 #include <jni.h>
 
-#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "GlobalRef.h"
 #include "ui/Component.h"
+#include "ui/MainThread.h"
 #include "web/WebView.h"
 
 class Pagelet final : public platform::ui::AWTCocoaComponent,
@@ -17,19 +19,13 @@ class Pagelet final : public platform::ui::AWTCocoaComponent,
                       private platform::web::PolicyDelegate,
                       private platform::web::UIDelegate {
 public:
-    // Main thread. Takes over the global reference; the view starts with one reference.
-    static Pagelet* initForJNI(jobject globalRef);
+    // Main thread. Takes over the global reference. Destroyed on the main thread with its
+    // last share (WebView.h).
+    static std::shared_ptr<Pagelet> initForJNI(GlobalRef globalRef);
 
-    // The counterpart handle the Java side holds, and back.
-    jlong handle() {
-        return static_cast<jlong>(
-            reinterpret_cast<std::uintptr_t>(static_cast<platform::ui::AWTCocoaComponent*>(this)));
-    }
-    static Pagelet* fromHandle(jlong handle) {
-        auto* component =
-            reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
-        return static_cast<Pagelet*>(component);
-    }
+    // Hands the Java side its share: the counterpart handle, the view's address as the
+    // component bridge sees it (its first base), live until Handles<Pagelet>::release.
+    static jlong adopt(std::shared_ptr<Pagelet> view);
 
     void awtMessage(int message, jobject content, JNIEnv* env) override;
     _GtkWidget* componentWidget() override { return widget(); }
@@ -50,7 +46,8 @@ public:
     };
 
 private:
-    explicit Pagelet(jobject globalRef);
+    friend struct platform::ui::MainThreadDeleter;
+    explicit Pagelet(GlobalRef globalRef);
     ~Pagelet() override;  // dealloc
 
     void navigate(JNIEnv* env, jobject message);
@@ -81,7 +78,7 @@ private:
     void mouseExited(const platform::web::MouseEvent& event) override;
     void mouseUp(const platform::web::MouseEvent& event) override;
 
-    jobject jref;
+    GlobalRef jref;
     std::time_t openWindowTime;
     bool enableContextMenu;
 };

@@ -3,24 +3,26 @@
 // createNSViewLongImpl call.
 #include <jni.h>
 
+#include <memory>
+
+#include "GlobalRef.h"
+
 class Pagelet;
 
 class WebKitProvider {
 public:
-    // Makes the global reference to the caller that the view will keep.
+    // Makes the global reference to the caller, which the view takes over.
     WebKitProvider(JNIEnv* env, jobject caller);
-    ~WebKitProvider();
     WebKitProvider(const WebKitProvider&) = delete;
     WebKitProvider& operator=(const WebKitProvider&) = delete;
 
     // The new view (null when there is no main thread to make it on). The caller waits
     // for the main thread, or makes it at once when it is the main thread.
-    Pagelet* createPagelet();
+    std::shared_ptr<Pagelet> createPagelet();
 
 private:
     void createPageletHelper();
 
-    JNIEnv* env_;
-    jobject jref;
-    Pagelet* webkit = nullptr;
+    GlobalRef jref;  // ours until the view takes it
+    std::shared_ptr<Pagelet> webkit;
 };

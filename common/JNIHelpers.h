@@ -98,7 +98,8 @@ extern jmethodID getBridgeMessageParamAsStringMethod;
 void sendMessageToJava(jobject target, jint message,
                        const std::optional<platform::String>& content);
 
-// The browser's getBridgeMessageParamAsString(message, index) as a platform string.
+// The browser's getBridgeMessageParamAsString(message, index) as a platform string; none
+// for a null answer, and where the method threw (described and cleared).
 std::optional<platform::String> getJavaBridgeMessageParamAsNativeString(JNIEnv* env,
                                                                         jobject browser,
                                                                         jobject message,

@@ -1,4 +1,5 @@
 #include "JNIHelpers.h"
+#include "JavaCall.h"
 #include "JniScoped.h"
 #include "MessageDelivery.h"
 
@@ -14,9 +15,11 @@ std::optional<platform::String> getJavaBridgeMessageParamAsNativeString(JNIEnv* 
                                                                         jobject browser,
                                                                         jobject message,
                                                                         jint index) {
-    if (!browser || !getBridgeMessageParamAsStringMethod) return std::nullopt;
-    LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(
-                                    browser, getBridgeMessageParamAsStringMethod, message, index)));
-    if (env->ExceptionCheck() || !text) return std::nullopt;
+    // Read on the main thread, which goes on calling Java: what the method throws is
+    // described and cleared, and reads as no parameter.
+    std::optional<jstring> answer = JavaCall(env).call<jstring>(
+        browser, getBridgeMessageParamAsStringMethod, message, index);
+    LocalRef<jstring> text(env, answer.value_or(nullptr));
+    if (!text) return std::nullopt;
     return getAsNativeString(env, text.get());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Text.h"
+#include "ui/MainThreadWork.h"
 
 namespace platform::web {
 namespace {
@@ -56,23 +57,27 @@ int runModalAlert(const String& messageText, const String& informativeText,
     gtk_widget_grab_focus(ok);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     // A modal alert takes the keyboard, with or without a window manager to hand it over.
-    g_signal_connect(dialog, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) {
-                         gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
-                         return FALSE;
-                     }),
-                     nullptr);
+    // GTK emits both signals from its events, holding GDK's lock.
+    ui::connectMainThreadSignal(dialog, "map-event",
+                                G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) {
+                                    gdk_window_focus(gtk_widget_get_window(widget),
+                                                     GDK_CURRENT_TIME);
+                                    return FALSE;
+                                }),
+                                nullptr, nullptr, ui::GdkLock::kHeldByEmitter);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    // Our own modal loop: gtk_dialog_run would leave and retake GDK's lock, which the
-    // backend's callbacks that lead here do not hold.
+    // Our own modal loop, which the release of the alert's owner can end. It gives GDK's
+    // lock up while it runs, as gtk_dialog_run does: the work that leads here holds it.
     Run run{g_main_loop_new(nullptr, FALSE), currentOwner};
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, Run* run) {
-                         run->response = response;
-                         g_main_loop_quit(run->loop);
-                     }),
-                     &run);
+    ui::connectMainThreadSignal(dialog, "response",
+                                G_CALLBACK(+[](GtkDialog*, gint response, Run* run) {
+                                    run->response = response;
+                                    g_main_loop_quit(run->loop);
+                                }),
+                                &run, nullptr, ui::GdkLock::kHeldByEmitter);
     gtk_widget_show(dialog);
     running.push_back(&run);
-    g_main_loop_run(run.loop);
+    ui::runNestedMainLoop(run.loop);
     std::erase(running, &run);
     g_main_loop_unref(run.loop);
     gtk_widget_destroy(dialog);

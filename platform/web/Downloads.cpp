@@ -4,6 +4,7 @@
 #include <string>
 
 #include "log/SystemLog.h"
+#include "ui/MainThreadWork.h"
 #include "web/WebViewImpl.h"
 
 namespace platform::web {
@@ -33,7 +34,8 @@ gboolean onDecideDestination(WebKitDownload* download, gchar*, gpointer) {
 
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     // Cancelled before it is given a file; a late destination question is refused too.
-    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+    ui::connectMainThreadSignal(download, "decide-destination", G_CALLBACK(onDecideDestination),
+                                nullptr, nullptr, ui::GdkLock::kTake);
     webkit_download_cancel(download);
     WebKitURIRequest* request = webkit_download_get_request(download);
     std::string uri =
@@ -47,7 +49,9 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }  // namespace
 
 void refuseDownloads(WebKitWebContext* context) {
-    g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+    // The backend's own signals: GDK's lock is free when they come.
+    ui::connectMainThreadSignal(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr,
+                                nullptr, ui::GdkLock::kTake);
 }
 
 bool isRefusedDownload(WebKitResponsePolicyDecision* decision) {

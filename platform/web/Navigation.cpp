@@ -150,8 +150,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
 }  // namespace
 
 void connectNavigationPolicy(Impl& impl) {
-    impl.handlers.push_back(
-        g_signal_connect(impl.view, "decide-policy", G_CALLBACK(onDecidePolicy), &impl));
+    impl.connect("decide-policy", G_CALLBACK(onDecidePolicy));
 }
 
 std::optional<Data> WebView::Impl::bodyOfRedirectedPost() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/SystemLog.h"
+#include "ui/MainThreadWork.h"
 #include "ui/ProcessLifetime.h"
 #include "web/Downloads.h"
 #include "web/FormCapture.h"
@@ -75,6 +76,8 @@ void removeFolder(const std::string& folder) {
 }
 
 void onRulesCompiled(GObject* store, GAsyncResult* result, gpointer folder) {
+    // A plain GLib source's callback, and the loads that waited for the rules start here.
+    ui::MainThreadWork work(ui::GdkLock::kTake, "the page rules' compilation");
     GError* error = nullptr;
     WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
         WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
@@ -111,8 +114,9 @@ void compileRules() {
 
 WebKitUserContentManager* makeUserContent() {
     WebKitUserContentManager* made = webkit_user_content_manager_new();
-    g_signal_connect(made, (std::string("script-message-received::") + kFormCaptureHandler).c_str(),
-                     G_CALLBACK(onFormMessage), nullptr);
+    ui::connectMainThreadSignal(made,
+                                (std::string("script-message-received::") + kFormCaptureHandler).c_str(),
+                                G_CALLBACK(onFormMessage), nullptr, nullptr, ui::GdkLock::kTake);
     webkit_user_content_manager_register_script_message_handler_in_world(made, kFormCaptureHandler,
                                                                          kFormCaptureWorld);
     WebKitUserScript* script = webkit_user_script_new_for_world(

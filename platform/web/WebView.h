@@ -3,6 +3,12 @@
 // that the view's owner answers (frame loads, navigation policy, UI). Every operation and
 // every delegate call runs on the main thread; create and destroy a view there too.
 // Progress is posted at the default notification centre with the view as sender.
+//
+// Its lifetime is the boundary kit's (Handles.h): shared_ptrs whose deleter is
+// ui::MainThreadDeleter, so the last share may go on any thread and the view is destroyed
+// on the main thread, behind the work that let it go. Each of the view's signal handlers
+// holds a share while it runs, so a release from inside one (a delegate call, an alert's
+// modal loop) never destroys the view inside the backend's call.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,21 +27,19 @@ inline constexpr const char* WebViewProgressEstimateChangedNotification =
 inline constexpr const char* WebViewProgressFinishedNotification =
     "WebViewProgressFinishedNotification";
 
-class WebView {
+class WebView : public std::enable_shared_from_this<WebView> {
 public:
-    // Main thread only. Needs the main thread to be running. The view starts with one
-    // reference, held by its creator.
+    // Main thread only. Needs the main thread to be running. Made owned by a shared_ptr
+    // with ui::MainThreadDeleter.
     WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
 
-    // Any thread. From the last release on, the view is quiet: it calls no delegate, loads
-    // nothing, and an alert it shows ends. It is destroyed on the main thread once none of
-    // its signal handlers or dialogs is running, never inside a call of the backend.
-    // The last release waits for the main thread unless it runs there.
-    void retain();
+    // Any thread, by a holder of a share: the owner lets the view go. From here on it is
+    // quiet: it calls no delegate, loads nothing, and an alert it shows ends; it goes with
+    // its last share. Waits for the main thread unless it runs there.
     void release();
-    // Main thread: the last reference is gone.
+    // Main thread: released.
     bool isReleased() const;
 
     void setFrameLoadDelegate(FrameLoadDelegate* delegate);

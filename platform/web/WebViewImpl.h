@@ -3,14 +3,15 @@
 // handlers and its pending policy decisions. Main thread only, but for the URL.
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ui/MainThreadWork.h"
 #include "web/FormEncoding.h"
 #include "web/WebView.h"
 
@@ -33,14 +34,9 @@ struct WebView::Impl {
     UIDelegate* uiDelegate = nullptr;
 
     // Lifetime (ViewLifetime.cpp).
-    std::atomic<int> references{1};
-    int callbackDepth = 0;  // our signal handlers running on the stack
-    bool released = false;  // the last reference is gone
-    bool destructionQueued = false;
+    bool released = false;  // the owner let the view go
     bool closed = false;
-    void lastReferenceGone();
-    void destroyOnceUnwound();
-    void destroy();
+    void quiet();
 
     // The main frame's URL as the backend last told it; read from any thread.
     mutable std::mutex urlMutex;
@@ -91,19 +87,25 @@ struct WebView::Impl {
     static std::vector<Impl*> openedViews;
 
     void connectSignals();
+    // One of the view's handlers, run as main-thread work. The backend emits its own
+    // signals from plain GLib sources, GDK's lock free: the work takes it. GTK emits its
+    // event signals holding it (kHeldByEmitter).
+    void connect(const char* signal, GCallback handler, ui::GdkLock lock = ui::GdkLock::kTake) {
+        handlers.push_back(ui::connectMainThreadSignal(view, signal, handler, this, nullptr, lock));
+    }
 };
 
-// Counts one of the view's signal handlers for its length: the view is not destroyed while
-// one runs, and one that ends after the last release lets the destruction go ahead.
+// A share of the view for the length of one of its signal handlers: released meanwhile, the
+// view goes only when the handler ends, and then behind the backend's call (its deleter
+// queues the destruction on the main thread).
 class CallbackScope {
 public:
-    explicit CallbackScope(WebView::Impl& impl) : impl_(impl) { ++impl_.callbackDepth; }
-    ~CallbackScope();
+    explicit CallbackScope(WebView::Impl& impl) : share_(impl.owner.weak_from_this().lock()) {}
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
 
 private:
-    WebView::Impl& impl_;
+    std::shared_ptr<WebView> share_;
 };
 
 }  // namespace platform::web

@@ -182,30 +182,23 @@ gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, Impl* impl) {
     return FALSE;
 }
 
-template <typename Handler>
-gulong connect(WebKitWebView* view, const char* signal, Handler handler, Impl* impl) {
-    return g_signal_connect(view, signal, G_CALLBACK(handler), impl);
-}
-
 }  // namespace
 
 void WebView::Impl::connectSignals() {
-    handlers = {
-        connect(view, "load-changed", onLoadChanged, this),
-        connect(view, "load-failed", onLoadFailed, this),
-        connect(view, "notify::estimated-load-progress", onProgress, this),
-        connect(view, "notify::uri", onURI, this),
-        connect(view, "web-process-terminated", onWebProcessTerminated, this),
-        connect(view, "create", onCreate, this),
-        connect(view, "script-dialog", onScriptDialog, this),
-        connect(view, "run-file-chooser", onFileChooser, this),
-        connect(view, "print", onPrint, this),
-        connect(view, "context-menu", onContextMenu, this),
-        connect(view, "motion-notify-event", onMotion, this),
-        connect(view, "enter-notify-event", onCrossing, this),
-        connect(view, "leave-notify-event", onCrossing, this),
-        connect(view, "button-release-event", onButtonRelease, this),
-    };
+    connect("load-changed", G_CALLBACK(onLoadChanged));
+    connect("load-failed", G_CALLBACK(onLoadFailed));
+    connect("notify::estimated-load-progress", G_CALLBACK(onProgress));
+    connect("notify::uri", G_CALLBACK(onURI));
+    connect("web-process-terminated", G_CALLBACK(onWebProcessTerminated));
+    connect("create", G_CALLBACK(onCreate));
+    connect("script-dialog", G_CALLBACK(onScriptDialog));
+    connect("run-file-chooser", G_CALLBACK(onFileChooser));
+    connect("print", G_CALLBACK(onPrint));
+    connect("context-menu", G_CALLBACK(onContextMenu));
+    connect("motion-notify-event", G_CALLBACK(onMotion), ui::GdkLock::kHeldByEmitter);
+    connect("enter-notify-event", G_CALLBACK(onCrossing), ui::GdkLock::kHeldByEmitter);
+    connect("leave-notify-event", G_CALLBACK(onCrossing), ui::GdkLock::kHeldByEmitter);
+    connect("button-release-event", G_CALLBACK(onButtonRelease), ui::GdkLock::kHeldByEmitter);
     connectNavigationPolicy(*this);
 }
 

@@ -1,7 +1,7 @@
 package com.vmq.melotrax.pc.browser.osx;
 
+import com.vmq.melotrax.pc.NativeHandle;
 import com.vmq.melotrax.pc.ui.NativeComponent;
-import java.util.concurrent.locks.ReentrantReadWriteLock;
 
 /**
  * A web browser inside an AWT window. The host approves every navigation, opens new
@@ -49,11 +49,9 @@ public class Pagelet extends NativeComponent {
     }
 
     private final transient Host host;
-    // getURL shares the handle; release takes it away only once none is running. No lock is
-    // held while the native side waits for the main thread, which may be calling the host.
-    private final transient ReentrantReadWriteLock handleLock = new ReentrantReadWriteLock();
-    private long handle;  // guarded by handleLock
-    private boolean released;  // guarded by handleLock
+    // getURL shares the handle; release frees the view only once none is running. Nothing
+    // waits under it for the main thread, which may be calling the host.
+    private final transient NativeHandle counterpart = new NativeHandle(this::releaseNSView);
 
     public Pagelet(Host host) {
         this.host = host;
@@ -64,25 +62,12 @@ public class Pagelet extends NativeComponent {
      * after {@link #release}.
      */
     public long createNSViewLong() {
-        handleLock.readLock().lock();
-        try {
-            if (released || handle != 0) return handle;
-        } finally {
-            handleLock.readLock().unlock();
-        }
-        // Made without the lock: the main thread may make this view at the same time (a
-        // page's new window) while another thread waits for it to make this one.
+        if (counterpart.isReleased() || counterpart.current() != 0) return counterpart.current();
+        // The main thread may make this view at the same time (a page's new window) while
+        // another thread waits for it to make this one: one of them is kept.
         long made = createNSViewLongImpl();
-        boolean kept;
-        handleLock.writeLock().lock();
-        try {
-            kept = !released && handle == 0;
-            if (kept) handle = made;
-        } finally {
-            handleLock.writeLock().unlock();
-        }
-        if (!kept && made != 0) releaseNSView(made);
-        return handle();
+        if (!counterpart.adopt(made) && made != 0) releaseNSView(made);
+        return counterpart.current();
     }
 
     @Override
@@ -97,36 +82,20 @@ public class Pagelet extends NativeComponent {
 
     /** The main frame's URL, null without a page (and before the view or after release). */
     public String getURL() {
-        handleLock.readLock().lock();
-        try {
-            return handle == 0 ? null : getURL(handle);
-        } finally {
-            handleLock.readLock().unlock();
-        }
+        return counterpart.use(h -> h == 0 ? null : getURL(h));
     }
 
-    /** Gives the native view up, once; the component stays empty afterwards. Any thread. */
+    /**
+     * Gives the native view up, once; the component stays empty afterwards. Any thread, a
+     * host callback of this view too: the view is destroyed once that has returned.
+     */
     public void release() {
-        long given;
-        handleLock.writeLock().lock();
-        try {
-            released = true;
-            given = handle;
-            handle = 0;
-        } finally {
-            handleLock.writeLock().unlock();
-        }
-        if (given != 0) releaseNSView(given);
+        counterpart.release();
     }
 
     /** The native view's handle, 0 before it exists and after release. */
     public long handle() {
-        handleLock.readLock().lock();
-        try {
-            return handle;
-        } finally {
-            handleLock.readLock().unlock();
-        }
+        return counterpart.current();
     }
 
     public boolean canNavigateToUrl(String url, byte[] body) {
