@@ -117,7 +117,8 @@ void Pagelet::awtMessage(int message, jobject content, JNIEnv* env) {
 }
 
 void Pagelet::navigate(JNIEnv* env, jobject message) {
-    std::optional<String> url = getJavaBridgeMessageParamAsNativeString(env, jref.get(), message, 0);
+    std::optional<String> url =
+        getJavaBridgeMessageParamAsNativeString(env, jref.get(), message, 0);
     std::optional<String> post =
         getJavaBridgeMessageParamAsNativeString(env, jref.get(), message, 1);
     stopLoading();

@@ -17,8 +17,8 @@ std::optional<platform::String> getJavaBridgeMessageParamAsNativeString(JNIEnv* 
                                                                         jint index) {
     // Read on the main thread, which goes on calling Java: what the method throws is
     // described and cleared, and reads as no parameter.
-    std::optional<jstring> answer = JavaCall(env).call<jstring>(
-        browser, getBridgeMessageParamAsStringMethod, message, index);
+    std::optional<jstring> answer =
+        JavaCall(env).call<jstring>(browser, getBridgeMessageParamAsStringMethod, message, index);
     LocalRef<jstring> text(env, answer.value_or(nullptr));
     if (!text) return std::nullopt;
     return getAsNativeString(env, text.get());

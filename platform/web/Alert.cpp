@@ -58,13 +58,12 @@ int runModalAlert(const String& messageText, const String& informativeText,
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     // A modal alert takes the keyboard, with or without a window manager to hand it over.
     // GTK emits both signals from its events, holding GDK's lock.
-    ui::connectMainThreadSignal(dialog, "map-event",
-                                G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) {
-                                    gdk_window_focus(gtk_widget_get_window(widget),
-                                                     GDK_CURRENT_TIME);
-                                    return FALSE;
-                                }),
-                                nullptr, nullptr, ui::GdkLock::kHeldByEmitter);
+    ui::connectMainThreadSignal(
+        dialog, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) {
+            gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+            return FALSE;
+        }),
+        nullptr, nullptr, ui::GdkLock::kHeldByEmitter);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     // Our own modal loop, which the release of the alert's owner can end. It gives GDK's
     // lock up while it runs, as gtk_dialog_run does: the work that leads here holds it.

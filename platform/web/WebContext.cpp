@@ -114,9 +114,9 @@ void compileRules() {
 
 WebKitUserContentManager* makeUserContent() {
     WebKitUserContentManager* made = webkit_user_content_manager_new();
-    ui::connectMainThreadSignal(made,
-                                (std::string("script-message-received::") + kFormCaptureHandler).c_str(),
-                                G_CALLBACK(onFormMessage), nullptr, nullptr, ui::GdkLock::kTake);
+    ui::connectMainThreadSignal(
+        made, (std::string("script-message-received::") + kFormCaptureHandler).c_str(),
+        G_CALLBACK(onFormMessage), nullptr, nullptr, ui::GdkLock::kTake);
     webkit_user_content_manager_register_script_message_handler_in_world(made, kFormCaptureHandler,
                                                                          kFormCaptureWorld);
     WebKitUserScript* script = webkit_user_script_new_for_world(

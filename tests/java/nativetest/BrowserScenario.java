@@ -26,6 +26,8 @@ public final class BrowserScenario {
                 case "cycles" -> BrowserWindowScenarios.cycles(server, browsing);
                 case "exit" -> BrowserWindowScenarios.exitWithViewsOpen(server, browsing);
                 case "hostile" -> BrowserHostileScenarios.run(args[1], server, browsing);
+                case "callback-order" -> BrowserBoundaryScenarios.callbackOrder(server, browsing);
+                case "release-in-callbacks" -> BrowserBoundaryScenarios.releaseInCallbacks(server, browsing);
                 default -> throw new IllegalArgumentException(args[0]);
             }
         } catch (Throwable failure) {

@@ -14,6 +14,7 @@ import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.function.BiConsumer;
 import java.util.function.Function;
 import java.util.function.Predicate;
 
@@ -33,21 +34,31 @@ final class Browsing implements Pagelet.Host {
     private final List<Message> messages = new ArrayList<>();
     private final List<Frame> frames = new ArrayList<>();
     private int seq;
+    // The host's own part, each run after the call is recorded and outside the lock: it may
+    // release the view, send it messages or throw.
     volatile Predicate<String> allow = url -> true;
     volatile Function<Pagelet, Long> newWindow = view -> 0L;
+    volatile BiConsumer<Pagelet, Message> afterMessage = (view, message) -> {};
 
     @Override
-    public synchronized boolean canNavigateToUrl(Pagelet view, String url, byte[] body) {
-        decisions.add(new Decision(view, url, body == null ? null : new String(body, StandardCharsets.ISO_8859_1),
-                                   seq++));
-        notifyAll();
+    public boolean canNavigateToUrl(Pagelet view, String url, byte[] body) {
+        synchronized (this) {
+            decisions.add(new Decision(view, url, body == null ? null : new String(body, StandardCharsets.ISO_8859_1),
+                                       seq++));
+            notifyAll();
+        }
         return allow.test(url);
     }
 
     @Override
-    public synchronized void navigationMessage(Pagelet view, int id, String text) {
-        messages.add(new Message(view, id, text, seq++));
-        notifyAll();
+    public void navigationMessage(Pagelet view, int id, String text) {
+        Message message;
+        synchronized (this) {
+            message = new Message(view, id, text, seq++);
+            messages.add(message);
+            notifyAll();
+        }
+        afterMessage.accept(view, message);
     }
 
     @Override

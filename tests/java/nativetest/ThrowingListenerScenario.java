@@ -17,9 +17,9 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 
 /**
- * For a child JVM: a host listener that throws from every callback of one library, each
- * exception with a number of its own ("<kind> broke #n"), and the calls after it. Prints
- * what those calls answered, then "threw N".
+ * For a child JVM: a host listener that throws from every callback of one library (the
+ * browser's: BrowserBoundaryScenarios), each exception with a number of its own ("<kind>
+ * broke #n"), and the calls after it. Prints what those calls answered, then "threw N".
  */
 public final class ThrowingListenerScenario {
     static final AtomicInteger thrown = new AtomicInteger();
@@ -36,6 +36,7 @@ public final class ThrowingListenerScenario {
             case "cd-found" -> cdFound();
             case "burn-progress" -> burnProgress();
             case "import-progress" -> importProgress(args[1], args[2], args[3]);
+            case "browser" -> BrowserBoundaryScenarios.throwingHost();
             default -> throw new IllegalArgumentException(args[0]);
         }
         System.out.println("threw " + thrown.get());

@@ -12,7 +12,8 @@ import org.junit.jupiter.api.io.TempDir;
 
 /**
  * A host listener that throws from every callback of libSonelle's player, libCinelet's CD
- * controller, libDiscwright's burn and libRipwell's import, in child JVMs with -Xcheck:jni:
+ * controller, libDiscwright's burn and libRipwell's import (the browser's: BrowserBoundaryTest,
+ * on an X server of its own), in child JVMs with -Xcheck:jni:
  * no JNI misuse, each exception described exactly once (or, for the CD poll, handed to its
  * Java caller and described nowhere), and every call after it answered right.
  */
@@ -22,7 +23,12 @@ class ThrowingListenerTest {
 
     /** The child's stdout lines, after checking each exception's descriptions. */
     static List<String> run(Map<String, String> env, int descriptionsEach, String... args) {
-        ChildJvm.Result r = ChildJvm.run(env, ThrowingListenerScenario.class, 120, args);
+        return List.of(result(env, 120, descriptionsEach, args).stdout().strip().split("\n"));
+    }
+
+    /** The child's result (within `seconds`), after checking each exception's descriptions. */
+    static ChildJvm.Result result(Map<String, String> env, long seconds, int descriptionsEach, String... args) {
+        ChildJvm.Result r = ChildJvm.run(env, ThrowingListenerScenario.class, seconds, args);
         assertEquals(0, r.exitCode(), r.stdout() + r.stderr());
         List<String> lines = List.of(r.stdout().strip().split("\n"));
         String last = lines.get(lines.size() - 1);
@@ -34,7 +40,7 @@ class ThrowingListenerTest {
             assertEquals(descriptionsEach, r.stderr().split(message, -1).length - 1,
                          "descriptions of exception #" + n + ":\n" + r.stderr());
         }
-        return lines;
+        return r;
     }
 
     @Test
