@@ -1,0 +1,111 @@
+#include "file/Demuxer.h"
+
+#include <algorithm>
+
+namespace audiofile {
+
+namespace {
+
+constexpr int kIOBufferSize = 32768;
+
+int readFromClient(void* opaque, std::uint8_t* buffer, int size) {
+    auto& d = *static_cast<Demuxer*>(opaque);
+    UInt32 actual = 0;
+    OSStatus status =
+        d.file->readProc(d.file->client, d.position, static_cast<UInt32>(size), buffer, &actual);
+    if (status != noErr) {
+        d.readStatus = status;
+        return AVERROR(EIO);
+    }
+    if (actual == 0) return AVERROR_EOF;
+    actual = std::min<UInt32>(actual, static_cast<UInt32>(size));
+    d.position += actual;
+    return static_cast<int>(actual);
+}
+
+int64_t seekInClient(void* opaque, int64_t offset, int whence) {
+    auto& d = *static_cast<Demuxer*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    SInt64 size = d.file->sizeProc ? d.file->sizeProc(d.file->client) : -1;
+    SInt64 target;
+    switch (whence) {
+        case AVSEEK_SIZE:
+            return size > 0 ? size : AVERROR(ENOSYS);
+        case SEEK_SET:
+            target = offset;
+            break;
+        case SEEK_CUR:
+            target = d.position + offset;
+            break;
+        case SEEK_END:
+            if (size < 0) return AVERROR(ENOSYS);
+            target = size + offset;
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    // Nothing lies past the end: a demuxer sent there (a truncated file's index) is told
+    // so, and reports the damage instead of taking it for the end of the stream.
+    if (target < 0 || (size > 0 && target > size)) return AVERROR(EINVAL);
+    d.position = target;
+    return target;
+}
+
+}  // namespace
+
+OSStatus failure(const Demuxer& d, int averror, OSStatus fallback) {
+    return d.readStatus != noErr ? d.readStatus : ffmpeg::statusOf(averror, fallback);
+}
+
+OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
+    d.file = &file;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
+    if (!buffer) return kAudio_MemFullError;
+    d.io.reset(
+        avio_alloc_context(buffer, kIOBufferSize, 0, &d, readFromClient, nullptr, seekInClient));
+    if (!d.io) {
+        av_free(buffer);
+        return kAudio_MemFullError;
+    }
+    if (!file.inputFormat) {
+        const AVInputFormat* found = nullptr;
+        int score = av_probe_input_buffer2(d.io.get(), &found, "", nullptr, 0, 0);
+        if (score < 0 && d.readStatus != noErr) return d.readStatus;
+        // Nothing recognised, or a guess so weak it is noise that looks like a frame header.
+        if (score < AVPROBE_SCORE_RETRY) return kAudioFileUnsupportedFileTypeError;
+        file.inputFormat = found;
+    }
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) return kAudio_MemFullError;
+    context->pb = d.io.get();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int result = avformat_open_input(&context, nullptr, file.inputFormat, nullptr);
+    if (result < 0) return failure(d, result, kAudioFileInvalidFileError);  // context freed
+    d.format.reset(context);
+    result = avformat_find_stream_info(context, nullptr);
+    if (result < 0) return failure(d, result, kAudioFileInvalidFileError);
+    d.stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (d.stream < 0) return kAudioFileUnsupportedFileTypeError;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        if (static_cast<int>(i) != d.stream) context->streams[i]->discard = AVDISCARD_ALL;
+    }
+    return noErr;
+}
+
+OSStatus readFully(OpaqueAudioFileID& file, SInt64 position, UInt32 count, std::uint8_t* out) {
+    while (count > 0) {
+        UInt32 actual = 0;
+        if (OSStatus status = file.readProc(file.client, position, count, out, &actual))
+            return status;
+        if (actual == 0) return kAudioFileInvalidFileError;
+        actual = std::min(actual, count);
+        out += actual;
+        position += actual;
+        count -= actual;
+    }
+    return noErr;
+}
+
+}  // namespace audiofile
+
+OpaqueAudioFileID::~OpaqueAudioFileID() = default;
