@@ -2,8 +2,10 @@
 // makes, against the PCM that command decodes from the same file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -638,6 +640,144 @@ TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
             EXPECT_EQ(packets, std::stoull(probed));
             AudioFileClose(file);
         }
+    }
+}
+
+// Where `tag` first occurs in the first `within` bytes.
+size_t find(const Bytes& bytes, const std::string& tag, size_t within = 8192) {
+    auto end = bytes.begin() + std::ptrdiff_t(std::min(within, bytes.size()));
+    auto at = std::search(bytes.begin(), end, tag.begin(), tag.end());
+    EXPECT_NE(at, end) << tag;
+    return size_t(at - bytes.begin());
+}
+
+void putBigEndian(Bytes& bytes, size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+// A header that claims more packets than its stream can hold is not the stream's: the
+// index holds the packets there are (what ffprobe counts), whatever the header says. The
+// first is what the fuzzer found: 749 bytes whose Info header claims 151 million frames.
+TEST(AudioFile, NoHeaderCountsMorePacketsThanTheStreamHolds) {
+    Bytes info = slurp(make("claims.info.mp3", "-c:a libmp3lame -b:a 128k"));
+    putBigEndian(info, find(info, "Info") + 8, 100'000'000);
+    Bytes vbri = slurp(make("claims.vbri.mp3", "-c:a libmp3lame -q:a 4"));
+    putBigEndian(vbri, find(vbri, "VBRI") + 14, 100'000'000);
+    // STREAMINFO's 36-bit sample count, all ones.
+    Bytes flac = slurp(make("claims.flac", "-c:a flac"));
+    size_t samples = find(flac, "fLaC") + 8 + 13;
+    flac[samples] |= 0x0F;
+    putBigEndian(flac, samples + 1, 0xFFFFFFFF);
+    for (const auto& [name, bytes] : {
+             std::pair{"info-header-huge-frame-count.mp3",
+                       slurp(fs::path(MEDIA_FIXTURES) / "info-header-huge-frame-count.mp3")},
+             std::pair{"info-claims.mp3", info},
+             std::pair{"vbri-claims.mp3", vbri},
+             std::pair{"claims.flac", flac},
+         }) {
+        SCOPED_TRACE(name);
+        fs::path path = Fixtures::dir() / (std::string("patched-") + name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Memory memory{bytes};
+        AudioFileID file = nullptr;
+        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
+                                             &file),
+                  noErr);
+        UInt64 packets = 0;
+        ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        std::string probed =
+            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+                "stream=nb_read_packets -of csv=p=0 '" +
+                path.string() + "'");
+        EXPECT_EQ(packets, std::stoull(probed));
+        // Opening read the stream a few times over at most, not what the header claims.
+        EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size()) * 8);
+        AudioFileClose(file);
+    }
+}
+
+// An IFF chunk: its id, its size as written (4 bytes, big- or little-endian), its bytes.
+void putChunk(Bytes& out, const char* id, std::uint32_t claimed, const Bytes& body, bool big) {
+    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(claimed >> (big ? 24 - 8 * i : 8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+Bytes pcmSilence(std::uint32_t frames) {
+    return Bytes(frames * 2, 0);
+}
+
+// A WAV of 8,000 mono 16-bit frames with a metadata chunk whose one entry claims
+// `claimed` bytes, after the audio data or before it.
+Bytes wavWithList(std::uint32_t claimed, bool listFirst) {
+    Bytes fmt = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+    Bytes info = {'I', 'N', 'F', 'O'};
+    putChunk(info, "INAM", claimed, {'a', 'b'}, false);
+    claimed += 64;  // the list holds the entry
+    Bytes body = {'W', 'A', 'V', 'E'};
+    putChunk(body, "fmt ", 16, fmt, false);
+    if (listFirst) putChunk(body, "LIST", claimed, info, false);
+    putChunk(body, "data", 16000, pcmSilence(8000), false);
+    if (!listFirst) putChunk(body, "LIST", claimed, info, false);
+    Bytes riff;
+    putChunk(riff, "RIFF", std::uint32_t(body.size()), body, false);
+    return riff;
+}
+
+// An AIFF of 8,000 mono 16-bit frames with a name chunk after its sound claiming `claimed`.
+Bytes aiffWithName(std::uint32_t claimed) {
+    // Channels, frames, bits, then 8,000 Hz as an 80-bit float.
+    Bytes comm = {0, 1, 0, 0, 0x1F, 0x40, 0, 16, 0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0};
+    Bytes sound(8, 0);
+    Bytes samples = pcmSilence(8000);
+    sound.insert(sound.end(), samples.begin(), samples.end());
+    Bytes body = {'A', 'I', 'F', 'F'};
+    putChunk(body, "COMM", std::uint32_t(comm.size()), comm, true);
+    putChunk(body, "SSND", std::uint32_t(sound.size()), sound, true);
+    putChunk(body, "NAME", claimed, {'a', 'b'}, true);
+    Bytes form;
+    putChunk(form, "FORM", std::uint32_t(body.size()), body, true);
+    return form;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The demuxer allocates (WAV: and clears) what a WAV or AIFF metadata chunk claims before
+// reading it: one that claims more than the stream holds is not shown to it. The sound before it
+// opens as it is; a stream whose audio data lies inside such a chunk is refused.
+TEST(AudioFile, NoChunkClaimingMoreThanTheStreamIsAllocated) {
+    constexpr std::uint32_t kClaimed = 0x60000000;  // 1.5 GB
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool opens;
+    };
+    for (const auto& [name, bytes, opens] : {
+             Case{"list after the data", wavWithList(kClaimed, false), true},
+             Case{"list before the data", wavWithList(kClaimed, true), false},
+             Case{"aiff name after the sound", aiffWithName(kClaimed), true},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{bytes};
+        long before = peakKilobytes();
+        AudioFileID file = nullptr;
+        OSStatus status = AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory,
+                                                     nullptr, 0, &file);
+        EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
+        if (!opens) {
+            EXPECT_NE(status, noErr);
+            continue;
+        }
+        ASSERT_EQ(status, noErr);
+        UInt64 packets = 0;
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        EXPECT_EQ(packets, 8000u);
+        AudioFileClose(file);
     }
 }
 

@@ -26,6 +26,8 @@ bool indexFromPacketTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
         }))
         return false;
     AVStream* stream = d.format->streams[d.stream];
+    // Packets of a byte at least, after the data's start, before any is noted.
+    if (avformat_index_get_entries_count(stream) > demuxedSize(file) - dataStart) return false;
     std::vector<caf::TablePacket> table = caf::packetsOf(*stream, dataStart);
     if (table.empty() || table.front().position != dataStart) return false;
     file.packets.reserve(table.size());
@@ -47,7 +49,7 @@ bool indexFromPacketTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
         }))
         return false;
     file.maxPacketSize = std::max(file.maxPacketSize, last.size);
-    if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
+    if (last.position + last.size > demuxedSize(file)) return false;  // cut short
     if (av_seek_frame(d.format.get(), d.stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
         return false;
     file.seekByTime = true;

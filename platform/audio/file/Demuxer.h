@@ -18,7 +18,14 @@ struct Demuxer {
 
 // Opens `d` on the file's stream, its format recognised from the bytes the first time
 // (file.inputFormat keeps it), with the best audio stream chosen and the others discarded.
+// A WAV, AIFF or CAF demuxer allocates what a chunk's header claims before it reads the
+// chunk: the stream is shown to it as ending at the first chunk (but the audio data, which
+// plays as far as it goes) that claims to run past the stream's end.
 OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d);
+
+// The stream's size as the demuxers see it: a chunked container's stream ends for them
+// where a chunk claims more bytes than the stream holds (see openDemuxer).
+SInt64 demuxedSize(const OpaqueAudioFileID& file);
 
 // The callback's own failure wins over what FFmpeg made of it.
 OSStatus failure(const Demuxer& d, int averror, OSStatus fallback);

@@ -50,6 +50,8 @@ struct OpaqueAudioFileID {
     void* client = nullptr;
     AudioFile_ReadProc readProc = nullptr;
     AudioFile_GetSizeProc sizeProc = nullptr;
+    SInt64 shownEnd = -1;  // where the demuxers see the stream end; -1: where it ends
+    bool chunksWalked = false;
 
     const AVInputFormat* inputFormat = nullptr;
     AudioStreamBasicDescription description{};

@@ -11,6 +11,8 @@ namespace audiofile {
 
 namespace {
 
+constexpr SInt64 kShortestFrame = 9;
+
 // FLAC in its own container, whose time stamps count samples.
 bool isFlac(const OpaqueAudioFileID& file, const Demuxer& d) {
     const AVStream& stream = d.audio();
@@ -28,6 +30,10 @@ bool indexFromStreamInfo(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     SInt64 samples = static_cast<SInt64>(AV_RB64(info + 10) & ((1ULL << 36) - 1));
     if (minBlock != maxBlock || minBlock < 16 || maxFrame == 0 || samples <= 0) return false;
     SInt64 count = (samples + minBlock - 1) / minBlock;
+    // No more frames than the stream can hold, before any is noted: a frame is at least
+    // its header, a byte a channel and its check sum.
+    SInt64 size = file.sizeProc(file.client);
+    if (count > size / kShortestFrame) return false;
     file.packets.reserve(static_cast<size_t>(count));
     for (SInt64 i = 0; i < count; ++i) {
         SInt64 first = i * minBlock;
@@ -35,10 +41,10 @@ bool indexFromStreamInfo(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
         file.packets.push_back({0, frames, -1, first});
     }
     file.packetCount = count;
-    file.maxPacketSize = maxFrame;
+    file.maxPacketSize = UInt32(std::min<SInt64>(maxFrame, size));
     noteFrames(file, ffmpeg::cookieOf(p));
     file.seekable = true;  // by time stamp
-    file.sizeAtOpen = file.sizeProc(file.client);
+    file.sizeAtOpen = size;
     return true;
 }
 

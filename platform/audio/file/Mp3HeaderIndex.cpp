@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "MpegAudioTag.h"
+#include "MpegFrameWalk.h"
 #include "VbriTag.h"
 #include "file/Indexer.h"
 
@@ -126,6 +127,9 @@ bool indexFromMpegHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCook
     if (!header || header->frames == 0 || from + SInt64(header->frameStart) + header->bytes != size)
         return false;
     SInt64 count = header->frames;
+    // No more frames than the bytes after the first can hold, before any is noted.
+    auto shape = mpeg::parseHeader(firstHeader);
+    if (!shape || count > (size - first) / SInt64(mpeg::shortestFrame(*shape)) + 1) return false;
     auto firstTrim = [](const std::vector<ffmpeg::PacketTrim>& t) {
         return t.empty() || t.front().packet != 0 ? 0u : t.front().skipStart;
     };

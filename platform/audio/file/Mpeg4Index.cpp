@@ -24,13 +24,18 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     AVStream* stream = d.format->streams[d.stream];
     int count = avformat_index_get_entries_count(stream);
     if (count <= 0 || stream->nb_frames != count) return false;
+    // Packets of a byte at least, each inside the stream (not cut short), before any is
+    // noted.
+    SInt64 size = file.sizeProc(file.client);
+    if (count > size) return false;
     AVRational rate{1, stream->codecpar->sample_rate};
     file.packets.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(stream, i);
         const AVIndexEntry* next =
             i + 1 < count ? avformat_index_get_entry(stream, i + 1) : nullptr;
-        if (!e || e->size <= 0 || (!file.packets.empty() && e->pos <= file.packets.back().position))
+        if (!e || e->size <= 0 || e->pos < 0 || e->pos + e->size > size ||
+            (!file.packets.empty() && e->pos <= file.packets.back().position))
             return false;
         // The last one lasts to the end of the stream.
         SInt64 end = next ? next->timestamp : lastPacketEnd(*stream);
@@ -41,8 +46,6 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
                                 e->timestamp});
         file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(e->size));
     }
-    const PacketInfo& last = file.packets.back();
-    if (last.position + last.size > file.sizeProc(file.client)) return false;  // cut short
     return noteTableTrims(file, d, cookie);
 }
 

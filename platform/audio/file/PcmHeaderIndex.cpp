@@ -24,7 +24,7 @@ bool indexPcmFromHeader(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCooki
             return true;
         }))
         return false;
-    SInt64 size = file.sizeProc(file.client);
+    SInt64 size = demuxedSize(file);
     SInt64 bytesPerFrame = file.description.mBytesPerFrame;
     if (first < 0 || size <= first || bytesPerFrame == 0) return false;
     frames = std::min(frames, (size - first) / bytesPerFrame);
