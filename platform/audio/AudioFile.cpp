@@ -210,8 +210,8 @@ OSStatus AudioFileGetProperty(AudioFileID inAudioFile, AudioFilePropertyID inPro
             AudioFilePacketTableInfo info{};
             if (file.pcm) {
                 info.mNumberValidFrames = file.packetCount;
-            } else if (file.ogg) {
-                info.mNumberValidFrames = file.ogg->durationFrames;
+            } else if (file.decodedFrames >= 0) {
+                info.mNumberValidFrames = file.decodedFrames;
             } else {
                 for (const audiofile::PacketInfo& p : file.packets)
                     info.mNumberValidFrames += p.frames;

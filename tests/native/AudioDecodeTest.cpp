@@ -290,7 +290,11 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
             }
         }
         ASSERT_GT(den, 0) << table;
-        if (durations) {
+        // Ogg's: what a decode from the start puts out (the ffmpeg command's 16-bit samples),
+        // but for chained streams, whose time stamps start again.
+        bool ogg = (c.format == kAudioFormatVorbis || c.format == kAudioFormatOpus) &&
+                   std::string(c.name).rfind("chained", 0) != 0;
+        if (durations && !ogg) {
             EXPECT_EQ(d.table.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
         } else {  // then the frames the ffmpeg command decodes (16-bit samples)
             EXPECT_EQ(d.table.mNumberValidFrames, SInt64(expected.size() / (2 * c.channels)));

@@ -60,6 +60,8 @@ struct OpaqueAudioFileID {
     SInt64 packetCount = 0;
     UInt32 maxPacketSize = 0;
     bool damaged = false;  // the index pass ended on broken data, not at the end
+    SInt64 decodedFrames = -1;  // what a decode from the start puts out, where the packets'
+                                // frames do not add up to it; -1: they do
 
     std::vector<audiofile::PacketInfo> packets;   // compressed
     std::vector<SInt64> firstFrames;              // compressed: where each packet's output starts

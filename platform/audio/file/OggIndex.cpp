@@ -26,6 +26,7 @@ bool indexFromOggPages(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCookie
     file.seekPreroll = static_cast<UInt32>(std::max(0, cookie.seekPreroll));
     file.seekable = true;
     file.sizeAtOpen = size;
+    file.decodedFrames = stream->outputFrames;
     file.ogg = std::make_unique<ogg::Stream>(std::move(*stream));
     return true;
 }

@@ -1,4 +1,6 @@
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "file/Indexer.h"
 
@@ -17,6 +19,23 @@ OSStatus notePcm(OpaqueAudioFileID& file, const AVPacket& packet, SInt64& bytes)
     }
     bytes += packet.size;
     return noErr;
+}
+
+// Vorbis in Ogg: where a page starts on a packet whose block overlaps one of the other
+// size, the demuxer's packet durations miss part of what the decoder puts out; the time
+// stamps (the pages' granule positions) say where the output goes. A decode from the
+// start puts out from the second packet's time stamp (the first only primes the decoder)
+// to the end of the last packet. -1 where time stamps are missing or start again (chained
+// streams: the durations are taken then).
+SInt64 vorbisOutputFrames(const OpaqueAudioFileID& file, const AVStream& stream) {
+    const std::vector<PacketInfo>& p = file.packets;
+    if (p.size() < 2 || p[0].dts == AV_NOPTS_VALUE) return -1;
+    for (size_t i = 1; i < p.size(); ++i)
+        if (p[i].dts == AV_NOPTS_VALUE || p[i].dts < p[i - 1].dts) return -1;
+    AVRational rate{1, stream.codecpar->sample_rate};
+    SInt64 start = rescale(p[1].dts, stream.time_base, rate);
+    SInt64 end = rescale(p.back().dts, stream.time_base, rate) + p.back().frames;
+    return end > start ? end - start : -1;
 }
 
 }  // namespace
@@ -45,9 +64,10 @@ OSStatus indexEveryPacket(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
         ffmpeg::noteTrim(cookie, *packet, index++);
         auto frames = av_rescale_q(packet->duration, stream->time_base,
                                    AVRational{1, stream->codecpar->sample_rate});
-        file.packets.push_back({static_cast<UInt32>(packet->size),
-                                static_cast<UInt32>(std::max<int64_t>(0, frames)), packet->pos,
-                                packet->dts});
+        // A duration past 32 bits is a negative one wrapped (a trim larger than the packet).
+        if (frames < 0 || frames > INT32_MAX) frames = 0;
+        file.packets.push_back({static_cast<UInt32>(packet->size), static_cast<UInt32>(frames),
+                                packet->pos, packet->dts});
         file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(packet->size));
     }
     // Fewer packets than an MPEG-4 index lists (its frame count counts packets there):
@@ -61,6 +81,8 @@ OSStatus indexEveryPacket(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     } else {
         file.packetCount = static_cast<SInt64>(file.packets.size());
         noteFrames(file, cookie);
+        if (cookie.codec == AV_CODEC_ID_VORBIS && std::strcmp(file.inputFormat->name, "ogg") == 0)
+            file.decodedFrames = vorbisOutputFrames(file, *stream);
     }
     return noErr;
 }
