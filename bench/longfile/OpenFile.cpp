@@ -29,7 +29,9 @@ OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* out, UInt
     return noErr;
 }
 
-SInt64 sizeOfMemory(void* client) { return SInt64(static_cast<Memory*>(client)->bytes.size()); }
+SInt64 sizeOfMemory(void* client) {
+    return SInt64(static_cast<Memory*>(client)->bytes.size());
+}
 
 long peakKilobytes() {
     rusage usage{};

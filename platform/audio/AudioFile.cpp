@@ -15,6 +15,7 @@
 #include "audio/AudioFormat.h"
 #include "file/Engine.h"
 #include "file/Indexer.h"
+#include "file/Mp3Positions.h"
 
 namespace {
 
@@ -278,6 +279,15 @@ OSStatus AudioFileReadPackets(AudioFileID inAudioFile, bool /*inUseCache*/, UInt
     if (count < wanted && !limited)
         return file.damaged ? kAudioFileInvalidFileError : kAudioFileEndOfFileError;
     return noErr;
+}
+
+bool AudioFileLearnAhead(AudioFileID inAudioFile, UInt32 inByteBudget) {
+    if (!inAudioFile || inByteBudget == 0) return false;
+    OpaqueAudioFileID& file = *inAudioFile;
+    std::lock_guard lock(file.readMutex);
+    // Counted from a header: a stream whose size changed is not the one counted.
+    if (file.sizeAtOpen >= 0 && file.sizeProc(file.client) != file.sizeAtOpen) return false;
+    return audiofile::learnAhead(file, inByteBudget);
 }
 
 void AudioFileRetain(AudioFileID inAudioFile) {

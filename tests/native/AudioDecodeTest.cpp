@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "JoinedMp3.h"
 #include "OggRepage.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioFile.h"
@@ -94,6 +95,11 @@ fs::path make(const std::string& name, const std::string& options, int channels 
     std::string source =
         channels == 1 ? "aevalsrc='0.6*sin(440*2*PI*t)'" + length
                       : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)'" + length;
+    // A name starting "joined" is six pieces encoded on their own, joined.
+    if (name.rfind("joined", 0) == 0) {
+        EXPECT_TRUE(joinedmp3::make(file, source, seconds, 6, options)) << name;
+        return file;
+    }
     // A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
     bool vbri = name.find(".vbri.") != std::string::npos;
     fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
@@ -560,15 +566,23 @@ TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
 }
 
 // A read far into the stream reads where it lands: the positions come from the header
-// (computed for a constant rate, from a VBRI table) or from the count at opening (no
-// header, ADTS), not from reading up to there. Its packets are those a read from the
-// start gives.
+// (computed for a constant rate, from a VBRI table), from the count at opening (no
+// header, ADTS), or were learned ahead (an Xing VBR stream's, a joined stream's whose
+// padding starts again at each join), not from reading up to there. Its packets are those
+// a read from the start gives.
 TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
-    for (const auto& [name, options] : {
-             std::pair{"long.info.mp3", "-c:a libmp3lame -b:a 128k"},
-             std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
-             std::pair{"long.cbr.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0"},
-             std::pair{"long.aac", "-c:a aac -b:a 128k -f adts"},
+    struct Case {
+        const char* name;
+        const char* options;
+        bool learnFirst;
+    };
+    for (const auto& [name, options, learnFirst] : {
+             Case{"long.info.mp3", "-c:a libmp3lame -b:a 128k", false},
+             Case{"long.vbri.mp3", "-c:a libmp3lame -q:a 4", false},
+             Case{"long.cbr.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0", false},
+             Case{"long.aac", "-c:a aac -b:a 128k -f adts", false},
+             Case{"long.xing.mp3", "-c:a libmp3lame -q:a 4", true},
+             Case{"joined.long.mp3", "-c:a libmp3lame -b:a 128k", true},
          }) {
         SCOPED_TRACE(name);
         Memory memory{slurp(make(name, options, 2, 60))};
@@ -576,6 +590,17 @@ TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
         ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
                                              &file),
                   noErr);
+        if (learnFirst) {
+            // One read of the size asked at a time, until nothing is left to learn.
+            int before = memory.reads;
+            while (AudioFileLearnAhead(file, 1 << 20)) {
+                EXPECT_EQ(memory.reads, before + 1);
+                before = memory.reads;
+            }
+            before = memory.reads;
+            EXPECT_FALSE(AudioFileLearnAhead(file, 1 << 20));
+            EXPECT_EQ(memory.reads, before) << "learned again";
+        }
         UInt64 packets = 0;
         UInt32 max = 0;
         ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);

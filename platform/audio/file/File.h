@@ -40,6 +40,7 @@ struct HeaderPositions {
     mpeg::StreamShape frameShape{};                       // what every frame's header shares
     std::vector<SInt64> anchors;  // of every packetsPerAnchor-th packet, from a table
     SInt64 packetsPerAnchor = 0;
+    bool aheadStopped = false;  // learning ahead met frames that do not follow on
 };
 
 struct Demuxer;
@@ -59,7 +60,7 @@ struct OpaqueAudioFileID {
     bool pcm = false;
     SInt64 packetCount = 0;
     UInt32 maxPacketSize = 0;
-    bool damaged = false;  // the index pass ended on broken data, not at the end
+    bool damaged = false;       // the index pass ended on broken data, not at the end
     SInt64 decodedFrames = -1;  // what a decode from the start puts out, where the packets'
                                 // frames do not add up to it; -1: they do
 

@@ -108,4 +108,20 @@ bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo) {
     return true;
 }
 
+bool learnAhead(OpaqueAudioFileID& file, UInt32 budget) {
+    HeaderPositions& p = file.headerPositions;
+    if (!file.positionsLater || p.aheadStopped || p.known >= file.packetCount) return false;
+    std::vector<std::uint8_t> chunk;
+    Walk w{p.known, p.walkedTo};
+    bool walked = walkFrames(file, w, p.known, chunk, budget);
+    p.known = w.packet;
+    p.walkedTo = w.position;
+    if (!walked) {
+        p.aheadStopped = true;
+        return false;
+    }
+    if (p.known == file.packetCount) file.positionsLater = false;
+    return file.positionsLater;
+}
+
 }  // namespace audiofile

@@ -11,4 +11,9 @@ namespace audiofile {
 // seekable by position, and seeks read their way.
 bool learnPositions(OpaqueAudioFileID& file, SInt64 upTo);
 
+// Walks on from where the walk from the start stopped, one read of `budget` bytes: the
+// positions a seek would walk to, learned before it asks. False once every position is
+// known or the frames stop following on (a seek past there finds out for itself).
+bool learnAhead(OpaqueAudioFileID& file, UInt32 budget);
+
 }  // namespace audiofile
