@@ -14,7 +14,9 @@ namespace {
 // pass over the stream at most, in steps). A frame that does not follow where the one
 // before ends (or is of another kind) ends the walk, as does a stream that does not hold
 // the packets counted; seeks then read their way.
-constexpr UInt32 kWalkRead = 256 * 1024;
+// Reads of a host's stream cost most by their number: 1 MB walks 86 MB in about 130 ms
+// through a Java stream where 256 KB took 260-390 ms.
+constexpr UInt32 kWalkRead = 1024 * 1024;
 
 struct Walk {
     SInt64 packet;
