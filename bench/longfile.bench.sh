@@ -63,9 +63,10 @@ join() {  # minutes out options...: 10-minute parts joined by stream copy
     rm -f "$work"/part*.mp3 "$list"
 }
 
-# Where the tone starts after each target (ms) in a decode of the whole file by ffmpeg: a
-# joined file's pieces each add their encoder delay and padding, so its tones lie later
-# than their targets; its seek figures are counted from where the tone lies.
+# Where the tone starts after each target (ms) in a decode of the whole file by ffmpeg:
+# the MP3s' seek figures are counted from where the tone lies, which is later than its
+# target where the container trims no encoder delay (VBRI, no header) and in a joined
+# file, whose pieces each add their delay and padding.
 onsets() {  # file targets...
     local file=$1 t
     shift
@@ -78,6 +79,7 @@ samples = struct.unpack("<%dh" % (len(data) // 2), data)
 first = next((i for i, x in enumerate(samples) if abs(x) > 3000), None)
 print("nan" if first is None else "%.1f" % (first / 44.1 - 1000))'
     done | tr "\n" " "
+    echo
 }
 
 declare -A options=(
@@ -100,7 +102,7 @@ for f in $formats; do
     make 60 "long.${suffix[$f]}" ${options[$f]}
     read -r open1 bytes1 < <(run "$work/short.${suffix[$f]}" || echo "nan nan")
     read -r open60 bytes60 s1 s30 s59 < <(run "$work/long.${suffix[$f]}" 60 1800 3540 || echo "nan nan nan nan nan")
-    if [[ $f == mp3-joined ]]; then
+    if [[ $f == mp3-* ]]; then
         read -r d1 d30 d59 < <(onsets "$work/long.${suffix[$f]}" 60 1800 3540)
         echo "($f: the tones lie $d1 / $d30 / $d59 ms after their targets; taken off)"
         s1=$(awk -v s="$s1" -v d="$d1" 'BEGIN { print s - d }')

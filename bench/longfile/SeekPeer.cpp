@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,17 +40,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     av_log_set_level(AV_LOG_QUIET);
-    auto start = std::chrono::steady_clock::now();
+    // As the player's: the median of three opens after a first; the last one seeks.
+    double opens[3];
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, argv[1], nullptr, nullptr) < 0) return 1;
-    if (avformat_find_stream_info(format, nullptr) < 0) return 1;
-    int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream < 0) return 1;
-    const AVCodecParameters* p = format->streams[stream]->codecpar;
-    AVCodecContext* codec = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
-    avcodec_parameters_to_context(codec, p);
-    if (avcodec_open2(codec, nullptr, nullptr) < 0) return 1;
-    std::printf("%.1f", msSince(start));
+    AVCodecContext* codec = nullptr;
+    int stream = -1;
+    for (int i = -1; i < 3; ++i) {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        auto start = std::chrono::steady_clock::now();
+        if (avformat_open_input(&format, argv[1], nullptr, nullptr) < 0) return 1;
+        if (avformat_find_stream_info(format, nullptr) < 0) return 1;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (stream < 0) return 1;
+        const AVCodecParameters* p = format->streams[stream]->codecpar;
+        codec = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
+        avcodec_parameters_to_context(codec, p);
+        if (avcodec_open2(codec, nullptr, nullptr) < 0) return 1;
+        if (i >= 0) opens[i] = msSince(start);
+    }
+    std::sort(opens, opens + 3);
+    std::printf("%.1f", opens[1]);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     for (int i = 2; i < argc; ++i) {

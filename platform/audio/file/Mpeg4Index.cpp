@@ -29,23 +29,29 @@ bool indexFromSampleTable(OpaqueAudioFileID& file, Demuxer& d, ffmpeg::StreamCoo
     SInt64 size = file.sizeProc(file.client);
     if (count > size) return false;
     AVRational rate{1, stream->codecpar->sample_rate};
-    file.packets.reserve(static_cast<size_t>(count));
+    // Time stamps in frames already, as mostly: no rescaling a value per packet.
+    bool inFrames = stream->time_base.num == 1 && stream->time_base.den == rate.den;
+    file.packets.resize(static_cast<size_t>(count));
+    UInt32 largest = 0;
+    SInt64 before = -1;  // the position of the packet before: positions rise
+    const AVIndexEntry* e = avformat_index_get_entry(stream, 0);
     for (int i = 0; i < count; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
         const AVIndexEntry* next =
             i + 1 < count ? avformat_index_get_entry(stream, i + 1) : nullptr;
-        if (!e || e->size <= 0 || e->pos < 0 || e->pos + e->size > size ||
-            (!file.packets.empty() && e->pos <= file.packets.back().position))
-            return false;
+        if (!e || e->size <= 0 || e->pos <= before || e->pos + e->size > size) return false;
         // The last one lasts to the end of the stream.
         SInt64 end = next ? next->timestamp : lastPacketEnd(*stream);
         if (end == AV_NOPTS_VALUE) return false;
-        SInt64 frames = rescale(end - e->timestamp, stream->time_base, rate);
-        file.packets.push_back({static_cast<UInt32>(e->size),
-                                static_cast<UInt32>(std::max<SInt64>(0, frames)), e->pos,
-                                e->timestamp});
-        file.maxPacketSize = std::max(file.maxPacketSize, static_cast<UInt32>(e->size));
+        SInt64 frames =
+            inFrames ? end - e->timestamp : rescale(end - e->timestamp, stream->time_base, rate);
+        auto bytes = static_cast<UInt32>(e->size);
+        file.packets[static_cast<size_t>(i)] = {
+            bytes, static_cast<UInt32>(std::max<SInt64>(0, frames)), e->pos, e->timestamp};
+        largest = std::max(largest, bytes);
+        before = e->pos;
+        e = next;
     }
+    file.maxPacketSize = largest;
     return noteTableTrims(file, d, cookie);
 }
 
