@@ -49,6 +49,10 @@ SInt64 sizeOfMemory(void* client) {
     return static_cast<SInt64>(static_cast<Memory*>(client)->bytes.size());
 }
 
+OSStatus openMemory(Memory& memory, AudioFileID* file) {
+    return AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, file);
+}
+
 OSStatus failingRead(void*, SInt64, UInt32, void*, UInt32* actual) {
     *actual = 0;
     return -3;
@@ -125,6 +129,14 @@ fs::path make(const std::string& name, const std::string& options, int channels 
             .write(reinterpret_cast<const char*>(pages.data()), std::streamsize(pages.size()));
     }
     return file;
+}
+
+// The packets ffprobe counts in the file's first audio stream.
+UInt64 probedPackets(const fs::path& file) {
+    return std::stoull(
+        run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+            "stream=nb_read_packets -of csv=p=0 '" +
+            file.string() + "'"));
 }
 
 Bytes ffmpegPcm(const fs::path& file) {
@@ -273,11 +285,7 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
     if (c.format == kAudioFormatLinearPCM) {
         EXPECT_EQ(d.packets, c.packets);  // one frame per packet
     } else {
-        std::string probed =
-            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                "stream=nb_read_packets -of csv=p=0 '" +
-                file.string() + "'");
-        EXPECT_EQ(d.packets, std::stoull(probed));
+        EXPECT_EQ(d.packets, probedPackets(file));
         // The frames of the whole stream: the packets' durations as the demuxer gives them.
         std::string table = run(
             "ffprobe -v error -select_streams a:0 -show_entries stream=time_base:packet=duration "
@@ -371,9 +379,7 @@ TEST(AudioFile, DescriptionsAreFilledAsCallersExpect) {
     for (const auto& c : cases) {
         Memory memory{slurp(make(c.name, c.options, c.channels))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         AudioStreamBasicDescription d{};
         EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d), noErr);
         EXPECT_EQ(std::memcmp(&d, &c.expected, sizeof d), 0)
@@ -430,9 +436,7 @@ TEST(AudioFile, NotAudioIsRefusedWithAStatusThatSaysSo) {
     for (auto& c : cases) {
         Memory memory{c.bytes};
         AudioFileID file = reinterpret_cast<AudioFileID>(1);
-        EXPECT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  c.status);
+        EXPECT_EQ(openMemory(memory, &file), c.status);
         EXPECT_EQ(file, nullptr);
     }
 }
@@ -450,9 +454,7 @@ TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
     Memory memory{slurp(make("s16.wav", "-c:a pcm_s16le"))};
     Bytes expected = ffmpegPcm(Fixtures::dir() / "s16.wav");
     AudioFileID file = nullptr;
-    ASSERT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
+    ASSERT_EQ(openMemory(memory, &file), noErr);
     Bytes out(400);
     UInt32 packets = 100, bytes = 400;
     EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 1000, &packets, out.data()),
@@ -471,9 +473,7 @@ TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
 TEST(AudioFile, CompressedPacketsReadBackwardsAsForwards) {
     Memory memory{slurp(make("aac.m4a", "-c:a aac -b:a 128k"))};
     AudioFileID file = nullptr;
-    ASSERT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
+    ASSERT_EQ(openMemory(memory, &file), noErr);
     UInt32 max = 0;
     ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
     auto readAt = [&](SInt64 start) {
@@ -511,9 +511,7 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
         SCOPED_TRACE(c.name);
         Memory memory{slurp(make(c.name, c.options))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         UInt32 max = 0;
         ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
         if (c.changedName) {
@@ -556,9 +554,7 @@ TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
         SCOPED_TRACE(name);
         Memory memory{slurp(make(name, options, 2, 60))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size() / 4))
             << "of " << memory.bytes.size() << " bytes";
         AudioFileClose(file);
@@ -587,9 +583,7 @@ TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
         SCOPED_TRACE(name);
         Memory memory{slurp(make(name, options, 2, 60))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         if (learnFirst) {
             // One read of the size asked at a time, until nothing is left to learn.
             int before = memory.reads;
@@ -616,9 +610,7 @@ TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
         jumped.resize(bytes);
         AudioFileClose(file);
         // The same packets reached by reading every one before them, on a file of its own.
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         for (SInt64 next = 0; next < far; next += count) {
             count = UInt32(std::min<SInt64>(4, far - next));
             bytes = UInt32(walked.size());
@@ -636,6 +628,21 @@ TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
     }
 }
 
+// The packet count of the bytes opened from memory, and ffprobe's of them written to `path`.
+std::pair<UInt64, UInt64> packetCounts(Memory& memory, const fs::path& path) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(memory.bytes.data()),
+               std::streamsize(memory.bytes.size()));
+    AudioFileID file = nullptr;
+    UInt64 packets = 0;
+    EXPECT_EQ(openMemory(memory, &file), noErr);
+    if (file) {
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        AudioFileClose(file);
+    }
+    return {packets, probedPackets(path)};
+}
+
 // Counts from a header hold only for the stream the header describes: an MP3 cut short, or
 // with bytes after it, has the packets a full count finds.
 TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
@@ -649,25 +656,9 @@ TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
         for (const auto& [name, bytes] :
              {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
             SCOPED_TRACE(name);
-            fs::path path = Fixtures::dir() / name;
-            {
-                std::ofstream out(path, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(bytes.data()),
-                          std::streamsize(bytes.size()));
-            }
             Memory memory{bytes};
-            AudioFileID file = nullptr;
-            ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory,
-                                                 nullptr, 0, &file),
-                      noErr);
-            UInt64 packets = 0;
-            ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
-            std::string probed =
-                run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                    "stream=nb_read_packets -of csv=p=0 '" +
-                    path.string() + "'");
-            EXPECT_EQ(packets, std::stoull(probed));
-            AudioFileClose(file);
+            auto [packets, probed] = packetCounts(memory, Fixtures::dir() / name);
+            EXPECT_EQ(packets, probed);
         }
     }
 }
@@ -705,24 +696,12 @@ TEST(AudioFile, NoHeaderCountsMorePacketsThanTheStreamHolds) {
              std::pair{"claims.flac", flac},
          }) {
         SCOPED_TRACE(name);
-        fs::path path = Fixtures::dir() / (std::string("patched-") + name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         Memory memory{bytes};
-        AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
-        UInt64 packets = 0;
-        ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
-        std::string probed =
-            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                "stream=nb_read_packets -of csv=p=0 '" +
-                path.string() + "'");
-        EXPECT_EQ(packets, std::stoull(probed));
+        auto [packets, probed] =
+            packetCounts(memory, Fixtures::dir() / (std::string("patched-") + name));
+        EXPECT_EQ(packets, probed);
         // Opening read the stream a few times over at most, not what the header claims.
         EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size()) * 8);
-        AudioFileClose(file);
     }
 }
 
@@ -795,8 +774,7 @@ TEST(AudioFile, NoChunkClaimingMoreThanTheStreamIsAllocated) {
         Memory memory{bytes};
         long before = peakKilobytes();
         AudioFileID file = nullptr;
-        OSStatus status = AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory,
-                                                     nullptr, 0, &file);
+        OSStatus status = openMemory(memory, &file);
         EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
         if (!opens) {
             EXPECT_NE(status, noErr);
@@ -814,9 +792,7 @@ TEST(AudioFile, NoChunkClaimingMoreThanTheStreamIsAllocated) {
 TEST(AudioFile, APacketThatDoesNotFitWaitsForTheNextRead) {
     Memory memory{slurp(make("aac.m4a", "-c:a aac -b:a 128k"))};
     AudioFileID file = nullptr;
-    ASSERT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
+    ASSERT_EQ(openMemory(memory, &file), noErr);
     UInt32 max = 0;
     ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
     Bytes out(size_t(max) * 4);
