@@ -29,6 +29,14 @@ OSStatus ExtAudioFileReader::open(const std::string& path,
                                   std::unique_ptr<ExtAudioFileReader>& out) {
     std::unique_ptr<ExtAudioFileReader> file(new ExtAudioFileReader());
     AVFormatContext* container = nullptr;
+    // A chunk claiming more than the file holds is not shown to the demuxer.
+    file->mView = FileView::of(path);
+    if (file->mView) {
+        container = avformat_alloc_context();
+        if (!container) return statusFromAv(AVERROR(ENOMEM));
+        container->pb = file->mView->io();
+        container->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     int error = avformat_open_input(&container, fileUrl(path).c_str(), nullptr, nullptr);
     if (error < 0) {
         return error == AVERROR_INVALIDDATA ? kAudioFileUnsupportedFileTypeError

@@ -21,6 +21,8 @@
 #include "audio/AudioConverter.h"
 #include "audio/AudioFile.h"
 #include "audio/AudioFormat.h"
+#include "audio/ExtAudioFile.h"
+#include "files/Files.h"
 
 namespace {
 
@@ -756,7 +758,8 @@ long peakKilobytes() {
 }
 
 // The demuxer allocates (WAV: and clears) what a WAV or AIFF metadata chunk claims before
-// reading it: one that claims more than the stream holds is not shown to it. The sound before it
+// reading it: one that claims more than the stream holds is not shown to it, by the audio
+// file service nor by the extended one. The sound before it
 // opens as it is; a stream whose audio data lies inside such a chunk is refused.
 TEST(AudioFile, NoChunkClaimingMoreThanTheStreamIsAllocated) {
     constexpr std::uint32_t kClaimed = 0x60000000;  // 1.5 GB
@@ -785,6 +788,23 @@ TEST(AudioFile, NoChunkClaimingMoreThanTheStreamIsAllocated) {
         EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
         EXPECT_EQ(packets, 8000u);
         AudioFileClose(file);
+        // The same as a file the extended audio file service reads (the import's sources).
+        fs::path path = Fixtures::dir() / "claims-chunk";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        FSRef ref{};
+        ExtAudioFileRef ext = nullptr;
+        before = peakKilobytes();
+        ASSERT_EQ(FSPathMakeRef(path.c_str(), &ref, nullptr), noErr);
+        ASSERT_EQ(ExtAudioFileOpen(&ref, &ext), noErr);
+        EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
+        SInt64 frames = 0;
+        UInt32 size = sizeof frames;
+        EXPECT_EQ(
+            ExtAudioFileGetProperty(ext, kExtAudioFileProperty_FileLengthFrames, &size, &frames),
+            noErr);
+        EXPECT_EQ(frames, 8000);
+        ExtAudioFileDispose(ext);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "file/Demuxer.h"
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
 #include <utility>
+
+#include "IffChunks.h"
 
 namespace audiofile {
 
@@ -57,52 +57,6 @@ int64_t seekInClient(void* opaque, int64_t offset, int whence) {
     return target;
 }
 
-// The chunks of a RIFF WAVE, AIFF or CAF stream: where they start, how their sizes are
-// written, and the audio data's chunk.
-struct ChunkLayout {
-    SInt64 first;   // the first chunk's header
-    int sizeBytes;  // 4 or 8
-    bool bigEndian;
-    const char* audio;  // its id
-};
-
-std::optional<ChunkLayout> layoutOf(const std::uint8_t* h) {
-    if (std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0)
-        return ChunkLayout{12, 4, false, "data"};
-    if (std::memcmp(h, "FORM", 4) == 0 &&
-        (std::memcmp(h + 8, "AIFF", 4) == 0 || std::memcmp(h + 8, "AIFC", 4) == 0))
-        return ChunkLayout{12, 4, true, "SSND"};
-    if (std::memcmp(h, "caff", 4) == 0) return ChunkLayout{8, 8, true, "data"};
-    return std::nullopt;
-}
-
-// A chunk walk reads this many headers at most; the rest is left as it is.
-constexpr int kMostChunks = 4096;
-
-// The first chunk but the audio data that claims to run past the stream's end; -1 when
-// there is none.
-SInt64 overrunningChunk(OpaqueAudioFileID& file, SInt64 size) {
-    std::uint8_t h[12];
-    if (size < SInt64(sizeof h) || readFully(file, 0, sizeof h, h) != noErr) return -1;
-    std::optional<ChunkLayout> layout = layoutOf(h);
-    if (!layout) return -1;
-    SInt64 at = layout->first;
-    int header = 4 + layout->sizeBytes;
-    for (int i = 0; i < kMostChunks && at + header <= size; ++i) {
-        if (readFully(file, at, UInt32(header), h) != noErr) return -1;
-        std::uint64_t claimed = 0;
-        for (int b = 0; b < layout->sizeBytes; ++b) {
-            int byte = layout->bigEndian ? 4 + b : 4 + layout->sizeBytes - 1 - b;
-            claimed = claimed << 8 | h[byte];
-        }
-        bool audio = std::memcmp(h, layout->audio, 4) == 0;
-        if (claimed > std::uint64_t(size - at - header)) return audio ? -1 : at;
-        at += header + SInt64(claimed);
-        if (layout->sizeBytes == 4) at += SInt64(claimed & 1);  // IFF chunks are even
-    }
-    return -1;
-}
-
 }  // namespace
 
 SInt64 demuxedSize(const OpaqueAudioFileID& file) {
@@ -117,7 +71,11 @@ OSStatus failure(const Demuxer& d, int averror, OSStatus fallback) {
 OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
     d.file = &file;
     if (!std::exchange(file.chunksWalked, true))
-        file.shownEnd = overrunningChunk(file, file.sizeProc(file.client));
+        file.shownEnd = iff::overrunningChunk(
+            [&file](SInt64 position, UInt32 count, std::uint8_t* out) {
+                return readFully(file, position, count, out) == noErr;
+            },
+            file.sizeProc(file.client));
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
     if (!buffer) return kAudio_MemFullError;
     d.io.reset(
