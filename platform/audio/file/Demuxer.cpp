@@ -1,6 +1,7 @@
 #include "file/Demuxer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "IffChunks.h"
@@ -57,6 +58,11 @@ int64_t seekInClient(void* opaque, int64_t offset, int whence) {
     return target;
 }
 
+bool isChunked(const AVInputFormat& format) {
+    return std::strcmp(format.name, "wav") == 0 || std::strcmp(format.name, "aiff") == 0 ||
+           std::strcmp(format.name, "caf") == 0;
+}
+
 }  // namespace
 
 SInt64 demuxedSize(const OpaqueAudioFileID& file) {
@@ -68,14 +74,9 @@ OSStatus failure(const Demuxer& d, int averror, OSStatus fallback) {
     return d.readStatus != noErr ? d.readStatus : ffmpeg::statusOf(averror, fallback);
 }
 
-OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
-    d.file = &file;
-    if (!std::exchange(file.chunksWalked, true))
-        file.shownEnd = iff::overrunningChunk(
-            [&file](SInt64 position, UInt32 count, std::uint8_t* out) {
-                return readFully(file, position, count, out) == noErr;
-            },
-            file.sizeProc(file.client));
+// A fresh I/O context for the demuxer, reading from the start.
+OSStatus makeIo(Demuxer& d) {
+    d.position = 0;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
     if (!buffer) return kAudio_MemFullError;
     d.io.reset(
@@ -84,6 +85,28 @@ OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
         av_free(buffer);
         return kAudio_MemFullError;
     }
+    return noErr;
+}
+
+// Where a chunked container's demuxers see the stream end, walked through the probing
+// demuxer's I/O context (its buffer holds the first bytes, so that the host's stream is
+// read on as before); a context that may hold bytes past that end is made again.
+OSStatus walkChunks(OpaqueAudioFileID& file, Demuxer& d) {
+    AVIOContext* io = d.io.get();
+    file.shownEnd = iff::overrunningChunk(
+        [io](SInt64 position, UInt32 count, std::uint8_t* out) {
+            return avio_seek(io, position, SEEK_SET) == position &&
+                   avio_read(io, out, int(count)) == int(count);
+        },
+        file.sizeProc(file.client));
+    if (file.shownEnd >= 0) return makeIo(d);
+    return avio_seek(io, 0, SEEK_SET) == 0 ? noErr
+                                           : failure(d, AVERROR(EIO), kAudioFileInvalidFileError);
+}
+
+OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
+    d.file = &file;
+    if (OSStatus status = makeIo(d)) return status;
     if (!file.inputFormat) {
         const AVInputFormat* found = nullptr;
         int score = av_probe_input_buffer2(d.io.get(), &found, "", nullptr, 0, 0);
@@ -91,6 +114,9 @@ OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
         // Nothing recognised, or a guess so weak it is noise that looks like a frame header.
         if (score < AVPROBE_SCORE_RETRY) return kAudioFileUnsupportedFileTypeError;
         file.inputFormat = found;
+    }
+    if (isChunked(*file.inputFormat) && !std::exchange(file.chunksWalked, true)) {
+        if (OSStatus status = walkChunks(file, d)) return status;
     }
     AVFormatContext* context = avformat_alloc_context();
     if (!context) return kAudio_MemFullError;

@@ -59,14 +59,16 @@ class SonelleRealMediaTest {
             assertEquals(0, p.ends.get(0).status());
         }
 
-        // The file's last 100 ms where the recording holds them, from where each first sounds.
+        // The file's last 100 ms where the recording holds them, counted from where each
+        // last sounds loud (near the end: a recorder that drops a little under load earlier
+        // on does not move it).
         short[] left = channel0(expected, channels);
-        int fileFirst = firstLouder(left, SILENT);
-        int recFirst = rec.firstSound(0, 0, SILENT);
-        assertTrue(fileFirst >= 0 && recFirst >= 0, "nothing was heard");
+        int fileAnchor = lastLouder(left, SILENT);
+        int recAnchor = rec.lastSound(0, SILENT);
+        assertTrue(fileAnchor >= 0 && recAnchor >= 0, "nothing was heard");
         int window = rate / 10;
         double fileRms = rms(left, frames - window, frames);
-        int from = recFirst + (int) ((frames - window - fileFirst) * (long) Sound.RATE / rate);
+        int from = recAnchor + (int) ((frames - window - fileAnchor) * (long) Sound.RATE / rate);
         int to = from + Sound.RATE / 10;
         assertTrue(to <= rec.frames(), "the recording ends before the sound's end");
         double heard = rec.rms(0, from, to);
@@ -75,7 +77,7 @@ class SonelleRealMediaTest {
         // Their last sound (these fade out: a few steps of the samples) where it belongs.
         int fileLast = lastLouder(left, FAINT);
         int recLast = rec.lastSound(0, FAINT);
-        int expectedLast = recFirst + (int) ((fileLast - fileFirst) * (long) Sound.RATE / rate);
+        int expectedLast = recAnchor + (int) ((fileLast - fileAnchor) * (long) Sound.RATE / rate);
         assertEquals(expectedLast, recLast, Sound.RATE / 200, "the last sound, " + (frames - fileLast)
                                                                   + " frames before the file's end");
     }
@@ -93,13 +95,6 @@ class SonelleRealMediaTest {
         short[] out = new short[all.length / channels];
         for (int i = 0; i < out.length; i++) out[i] = all[i * channels];
         return out;
-    }
-
-    static int firstLouder(short[] samples, double threshold) {
-        for (int i = 0; i < samples.length; i++) {
-            if (Math.abs(samples[i] / 32768.0) > threshold) return i;
-        }
-        return -1;
     }
 
     static double rms(short[] samples, int from, int to) {
