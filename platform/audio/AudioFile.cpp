@@ -34,7 +34,8 @@ OSStatus describe(OpaqueAudioFileID& file, const AVCodecParameters& p) {
     d.mSampleRate = p.sample_rate;
     d.mChannelsPerFrame = static_cast<UInt32>(p.ch_layout.nb_channels);
     d.mFormatID = ffmpeg::formatIdOf(p.codec_id);
-    if (d.mFormatID == 0 || d.mSampleRate <= 0 || d.mChannelsPerFrame == 0)
+    if (d.mFormatID == 0 || d.mSampleRate <= 0 || d.mSampleRate > ffmpeg::kHighestSampleRate ||
+        d.mChannelsPerFrame == 0 || d.mChannelsPerFrame > ffmpeg::kMostChannels)
         return kAudioFileUnsupportedDataFormatError;
     if (d.mFormatID == kAudioFormatLinearPCM) {
         file.pcm = true;

@@ -8,10 +8,6 @@ namespace extaudio {
 
 namespace {
 
-// Above any real recording's rate. A file claiming more would have the resampler build
-// its filters for seconds and gigabytes before it gives up.
-constexpr Float64 kHighestSampleRate = 768000;
-
 SInt64 streamLengthFrames(const AVFormatContext& container, const AVStream& stream) {
     int rate = stream.codecpar->sample_rate;
     if (stream.duration != AV_NOPTS_VALUE && stream.duration >= 0) {
@@ -49,8 +45,8 @@ OSStatus ExtAudioFileReader::open(const std::string& path,
     if (file->mStream < 0 || !codec) return kAudioFileUnsupportedFileTypeError;
     const AVStream& stream = *container->streams[file->mStream];
     auto format = describeStream(*stream.codecpar);
-    if (!format || format->mSampleRate <= 0 || format->mSampleRate > kHighestSampleRate ||
-        format->mChannelsPerFrame == 0)
+    if (!format || format->mSampleRate <= 0 || format->mSampleRate > ffmpeg::kHighestSampleRate ||
+        format->mChannelsPerFrame == 0 || format->mChannelsPerFrame > ffmpeg::kMostChannels)
         return kAudioFileUnsupportedDataFormatError;
     file->mFileFormat = *format;
     file->mLengthFrames = streamLengthFrames(*container, stream);

@@ -707,6 +707,27 @@ TEST(AudioFile, NoHeaderCountsMorePacketsThanTheStreamHolds) {
     }
 }
 
+// A stream description beyond any recording (rate, channels) is refused at opening: the
+// buffers a reader sizes by it would be gigabytes. The first is what the fuzzer found: a
+// 216-byte CAF of linear PCM in 354 million channels.
+TEST(AudioFile, ADescriptionBeyondAnyRecordingIsRefused) {
+    Bytes rate = slurp(make("rate.wav", "-c:a pcm_s16le", 1));
+    size_t fmt = find(rate, "fmt ") + 8;
+    std::uint32_t fast = 1'000'000'000;
+    std::memcpy(rate.data() + fmt + 4, &fast, 4);  // little-endian, as WAV
+    for (const auto& [name, bytes] : {
+             std::pair{"caf-354-million-channels.caf",
+                       slurp(fs::path(MEDIA_FIXTURES) / "caf-354-million-channels.caf")},
+             std::pair{"a billion frames a second", rate},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{bytes};
+        AudioFileID file = nullptr;
+        EXPECT_EQ(openMemory(memory, &file), kAudioFileUnsupportedDataFormatError);
+        if (file) AudioFileClose(file);
+    }
+}
+
 // An IFF chunk: its id, its size as written (4 bytes, big- or little-endian), its bytes.
 void putChunk(Bytes& out, const char* id, std::uint32_t claimed, const Bytes& body, bool big) {
     out.insert(out.end(), id, id + 4);
