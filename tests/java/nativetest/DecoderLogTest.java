@@ -17,7 +17,7 @@ class DecoderLogTest {
     void decodingAndItsFailuresSayWhatHappened(@TempDir Path dir) {
         Path wav = Fixtures.make(dir, "tone.wav", "-c:a pcm_s16le", false, 1);
         ChildJvm.Result r = ChildJvm.run(Scenario.class, 60, wav.toString());
-        assertEquals(0, r.exitCode(), r.stdout() + r.stderr());
+        assertEquals(0, r.exitCode(), r.explain());
         String err = r.stderr();
         for (String line : new String[] {
                  "Src format:  lpcm 16 bits/channel, 4 bytes/packet, 1 frames/packet, 4 bytes/frame, sampleRate=44100 Hz, formatFlags=12\n",

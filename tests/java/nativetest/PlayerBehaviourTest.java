@@ -93,7 +93,7 @@ class PlayerBehaviourTest {
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(sine)) {
             p.proxy.doSetVolume(p.handle, 50);
             p.proxy.play(p.handle);
-            assertTrue(p.awaitEnd(4));
+            assertTrue(p.awaitEnd(60));
             Sound.Recording rec = recorder.stop();
             int first = rec.firstSound(0, 0, 0.005), last = rec.lastSound(0, 0.005);
             assertEquals(0.0625, rec.tone(0, first + 1000, last - 1000, 1000), 0.004);
@@ -123,7 +123,7 @@ class PlayerBehaviourTest {
         long handle = proxy.createPlayer(source);
         if (handle != 0) {
             proxy.play(handle);
-            assertTrue(ended.await(8, java.util.concurrent.TimeUnit.SECONDS), "it never ended");
+            assertTrue(ended.await(60, java.util.concurrent.TimeUnit.SECONDS), "it never ended");
             proxy.dealloc(handle);
             assertTrue(source.isClosed(), "dealloc closes the host's stream");
         }

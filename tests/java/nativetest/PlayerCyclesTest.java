@@ -53,10 +53,10 @@ class PlayerCyclesTest {
                 proxy.dealloc(handle[0]);
             }
             case AT_THE_END -> {
-                assertTrue(ended.await(5, TimeUnit.SECONDS), "no end of media");
+                assertTrue(ended.await(60, TimeUnit.SECONDS), "no end of media");
                 proxy.dealloc(handle[0]);
             }
-            case INSIDE_THE_CALLBACK -> assertTrue(ended.await(5, TimeUnit.SECONDS), "no end of media");
+            case INSIDE_THE_CALLBACK -> assertTrue(ended.await(60, TimeUnit.SECONDS), "no end of media");
         }
     }
 

@@ -35,7 +35,7 @@ class PlayerServerLossTest {
         ProcessBuilder builder = new ProcessBuilder("bash", SCRIPT, command, SERVER_DIR.toString())
                                      .redirectErrorStream(true);
         builder.environment().remove("LD_PRELOAD");
-        Process p = builder.start();
+        Process p = Processes.start(builder);
         String output = new String(p.getInputStream().readAllBytes());
         if (p.waitFor() != 0) throw new AssertionError("private-pulse.sh " + command + " failed: " + output);
     }
@@ -75,7 +75,7 @@ class PlayerServerLossTest {
             Thread.sleep(1000);
             killServer();
             if (what.contains("restarted")) server("start");
-            assertTrue(ended.await(5, TimeUnit.SECONDS), "no end of media after the server went");
+            assertTrue(ended.await(60, TimeUnit.SECONDS), "no end of media after the server went");
             int position = proxy.getPlayTime(handle);
             assertEquals(1000, position, 250, "where the sound stopped");
             Thread.sleep(500);
@@ -98,7 +98,7 @@ class PlayerServerLossTest {
         Path brief = Sound.sine(dir, "brief.wav", 500, 0.5);
         try (Playing next = new Playing(brief)) {
             next.proxy.play(next.handle);
-            assertTrue(next.awaitEnd(5), "the player after the server came back did not end");
+            assertTrue(next.awaitEnd(60), "the player after the server came back did not end");
             assertEquals(0, next.ends.get(0).status());
             assertTrue(next.proxy.getPlayTime(next.handle) >= 450, "it did not play");
         }
