@@ -57,6 +57,13 @@ final class AudioPlayerSession implements AutoCloseable {
         }
     }
 
+    /** Waits until GET_STATE answers `expected` (1 only once the movie really plays). */
+    boolean awaitState(int expected, double seconds) throws InterruptedException {
+        long deadline = System.nanoTime() + (long) (seconds * 1e9);
+        while (state() != expected && System.nanoTime() < deadline) Thread.sleep(5);
+        return state() == expected;
+    }
+
     /** Waits until `count` callbacks have come, or the time is up. */
     boolean awaitCallbacks(int count, double seconds) throws InterruptedException {
         long deadline = System.nanoTime() + (long) (seconds * 1e9);

@@ -78,7 +78,7 @@ class AudioPlayerSoundTest {
             }
             session.awaitLoaded(5);
             session.send(play);
-            assertEquals(1, session.state(), "playing");
+            assertTrue(session.awaitState(1, 5), "playing");
             assertTrue(session.awaitCallbacks(1, 6), "no end of audio");
             Thread.sleep(300);  // a second end would come now
             rec = recorder.stop();
