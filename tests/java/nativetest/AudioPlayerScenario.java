@@ -22,6 +22,7 @@ public final class AudioPlayerScenario {
                 case "failures" -> failures(session, media);
                 case "threads" -> threads(session, media);
                 case "requests" -> requests(session, media);
+                case "release" -> release(media);
                 case "noserver" -> {
                     session.loadFile(media);
                     result("state", session.state());
@@ -91,6 +92,20 @@ public final class AudioPlayerScenario {
         result("edt.state", edt[1]);
         Thread.sleep(800);
         result("edt.laterState", session.state());
+    }
+
+    /** Loads queued behind a busy main thread, then the player released: none may run. */
+    static void release(Path media) throws Exception {
+        AudioPlayerSession doomed = new AudioPlayerSession();
+        MainThreadProbe.block(500);
+        doomed.send(MSG_SET_VOLUME, "100");
+        doomed.send(MSG_PLAY);
+        EventQueue.invokeAndWait(() -> doomed.loadFile(media));  // queued, not waited for
+        doomed.loadData(loadData(DATA_TYPE_MP3), media);
+        doomed.close();
+        MainThreadProbe.block(0);
+        Thread.sleep(1000);  // what was queued has run by now
+        result("released", 1);
     }
 
     /** Play requests with no movie: kept by a load that follows, cancelled by pause or a new load. */

@@ -241,6 +241,28 @@ class AudioPlayerSoundTest {
     }
 
     @Test
+    void aMovieStillLoadingIsNotPlayingUntilItPlays() throws Exception {
+        toneFor("held.wav", 600);
+        try (MediaServer held = new MediaServer(dir);
+             AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.send(MSG_SET_VOLUME, "100");
+            session.loadUrl(held.url("held/held.wav"));
+            session.awaitLoaded(5);
+            session.send(MSG_PLAY);
+            Thread.sleep(500);
+            assertEquals(2, session.state(), "playing answered while the request is held");
+            int before = recorder.frames();
+            held.openHeld();
+            assertTrue(session.awaitState(1, 5), "playing once loaded");
+            assertTrue(session.awaitCallbacks(1, 6), "no end of audio");
+            Sound.Recording rec = recorder.stop();
+            int first = rec.firstSound(0, 0, SILENT);
+            assertTrue(first >= before, "heard only once loaded: " + first + " < " + before);
+        }
+    }
+
+    @Test
     void theEndOfAudioReachesOnlyThePlayerWhoseAudioEnded() throws Exception {
         Path shortTone = toneFor("short.wav", 600);
         Path longTone = tone("long.wav", 800, 3.0);
