@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::chrono::seconds kPrerollTimeout{20};
 constexpr unsigned kPlayFlagText = 1u << 2;
+constexpr std::chrono::milliseconds kPositionInterval{200};
 
 GstElement* makeElement(const char* factory, const char* name, std::optional<MovieError>* error) {
     GstElement* element = gst_element_factory_make(factory, name);
@@ -253,6 +254,22 @@ void GstMovie::applyLocked() {
     if (target == requested_) return;
     requested_ = target;
     gst_element_set_state(playbin, target);
+    if (play) watchPosition();
+}
+
+// While it plays, the position is kept current: a pipeline that goes away (its sound
+// server with it) can no longer say where it was.
+void GstMovie::watchPosition() {
+    if (watchingPosition_.exchange(true)) return;
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    postToWorkerAfter(kPositionInterval, [weak] {
+        auto movie = weak.lock();
+        if (!movie) return;
+        movie->watchingPosition_ = false;
+        if (!movie->wantPlaying_ || movie->phase_ != Phase::Ready) return;
+        movie->refreshTimes();
+        movie->watchPosition();
+    });
 }
 
 void GstMovie::failed(MovieError error) {

@@ -61,7 +61,8 @@ private:
     void failed(MovieError error);  // worker
     void tearDown();                // worker, under control_
     void refreshTimes() const;      // not on the main thread
-    GstElement* playbin() const;    // a reference of the caller's own, or null
+    void watchPosition();
+    GstElement* playbin() const;  // a reference of the caller's own, or null
     void post(const char* name);
 
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
@@ -96,6 +97,7 @@ private:
     mutable std::atomic<gint64> position_{0};
     mutable std::atomic<gint64> duration_{-1};
     mutable std::atomic<bool> refreshQueued_{false};
+    std::atomic<bool> watchingPosition_{false};
 
     mutable std::mutex elementLock_;  // playbin_
     GstElement* playbin_ = nullptr;   // the current pipeline's, for queries

@@ -14,3 +14,9 @@ extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_block(JNIE
                ? JNI_TRUE
                : JNI_FALSE;
 }
+
+// Returns once the main thread has run everything queued to it before this call.
+extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_MainThreadProbe_roundTrip(JNIEnv*, jclass) {
+    if (!platform::ui::startMainThread()) return JNI_FALSE;
+    return platform::ui::performOnMainThread([] {}, true) ? JNI_TRUE : JNI_FALSE;
+}

@@ -10,4 +10,7 @@ final class MainThreadProbe {
 
     /** Queues a sleep of `millis` on the main thread; false when there is none. */
     static native boolean block(int millis);
+
+    /** Returns once the main thread has run what was queued to it before; false when there is none. */
+    static native boolean roundTrip();
 }
