@@ -48,9 +48,11 @@ public final class MutatedMovieScenario {
                 System.err.println("== case " + i + " view " + (audioByPath ? "buffer" : "path"));
                 ends.clear();
                 String video = viewCase(i, view, ends, file, bytes, !audioByPath);
-                int volume = 5 + i % 90;
-                witness.send(MSG_SET_VOLUME, Integer.toString(volume));
-                settle(i, "witness", () -> witness.query(MSG_GET_VOLUME) == volume ? 1 : 0, 0);
+                int percent = 5 + i % 90;
+                int volume = (int) (percent / 100.0f * 100.0f);  // single precision, cut toward zero
+                witness.send(MSG_SET_VOLUME, Integer.toString(percent));
+                settle(i, "witness at volume " + volume, () -> witness.query(MSG_GET_VOLUME) == volume ? 1 : 0, 0,
+                       () -> "volume " + witness.query(MSG_GET_VOLUME) + ", state " + witness.query(MSG_GET_STATE));
                 System.out.println("case " + i + " audio=" + audio + " view=" + video);
                 Files.delete(file);
             }
@@ -137,6 +139,11 @@ public final class MutatedMovieScenario {
 
     /** Waits until `value` is not `unsettled`; past the deadline the case hangs. */
     static int settle(int i, String what, IntSupplier value, int unsettled) throws Exception {
+        return settle(i, what, value, unsettled, () -> "");
+    }
+
+    static int settle(int i, String what, IntSupplier value, int unsettled, java.util.function.Supplier<String> why)
+        throws Exception {
         long deadline = System.nanoTime() + DEADLINE_MS * 1_000_000;
         for (;;) {
             int now = value.getAsInt();
@@ -146,7 +153,7 @@ public final class MutatedMovieScenario {
                 probe.setDaemon(true);
                 probe.start();
                 probe.join(5000);
-                System.out.println("hang " + i + " " + what + " (value " + value.getAsInt() + ", main thread "
+                System.out.println("hang " + i + " " + what + " (" + why.get() + ", main thread "
                                    + (probe.isAlive() ? "stuck" : "answers") + ")");
                 System.out.flush();
                 if (Boolean.getBoolean("nativetest.linger")) Thread.sleep(120_000);  // for a debugger
