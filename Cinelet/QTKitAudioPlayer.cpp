@@ -1,7 +1,7 @@
 #include "QTKitAudioPlayer.h"
 
-#include <condition_variable>
 #include <exception>
+#include <future>
 
 #include "JNIHelpers.h"
 #include "JniScoped.h"
@@ -27,28 +27,15 @@ MovieError noMainThread() {
 
 class QTKitAudioPlayer::LoadWaiter {
 public:
-    struct Signal {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-
-        void wait() {
-            std::unique_lock lock(mutex);
-            done.wait(lock, [&] { return finished; });
-        }
-    };
-
-    explicit LoadWaiter(std::shared_ptr<Signal> signal) : signal_(std::move(signal)) {}
-    ~LoadWaiter() {
-        std::lock_guard lock(signal_->mutex);
-        signal_->finished = true;
-        signal_->done.notify_all();
-    }
+    LoadWaiter() = default;
+    ~LoadWaiter() { done_.set_value(); }
     LoadWaiter(const LoadWaiter&) = delete;
     LoadWaiter& operator=(const LoadWaiter&) = delete;
 
+    std::future<void> finished() { return done_.get_future(); }
+
 private:
-    std::shared_ptr<Signal> signal_;
+    std::promise<void> done_;
 };
 
 QTKitAudioPlayer* QTKitAudioPlayer::initForJNI(JNIEnv* env, jobject caller) {
@@ -129,8 +116,9 @@ jint QTKitAudioPlayer::sendMessage(jint message, jobject content, JNIEnv* env,
             platform::String path = getAsNativeString(env, static_cast<jstring>(content));
             // On the main thread itself (a host callback) it never waits: the load needs it.
             bool wait = !isEventDispatchThread && !platform::ui::isMainThread();
-            auto signal = std::make_shared<LoadWaiter::Signal>();
-            auto waiter = wait ? std::make_shared<LoadWaiter>(signal) : nullptr;
+            auto waiter = std::make_shared<LoadWaiter>();
+            std::future<void> finished = waiter->finished();
+            if (!wait) waiter.reset();
             bool queued = onMainThread(
                 [path, waiter = std::move(waiter)](QTKitAudioPlayer& p) mutable {
                     p.loadMovieFromFile(path, std::move(waiter));
@@ -139,7 +127,7 @@ jint QTKitAudioPlayer::sendMessage(jint message, jobject content, JNIEnv* env,
             if (!queued) {
                 NSLog("QTKitAudio file loading error: %@ (from %@)", noMainThread(), path);
             } else if (wait) {
-                signal->wait();
+                finished.wait();
             }
             NSLog("isEventDispatchThread=%i", isEventDispatchThread ? 1 : 0);
             return 0;

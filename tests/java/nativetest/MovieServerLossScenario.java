@@ -2,10 +2,6 @@ package nativetest;
 
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
 
-import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
-import java.nio.file.Path;
-import java.util.List;
-import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.function.IntSupplier;
 
 /**
@@ -17,26 +13,18 @@ import java.util.function.IntSupplier;
 public final class MovieServerLossScenario {
     private MovieServerLossScenario() {}
 
-    interface Player extends AutoCloseable {
-        void send(int message, Object content);
-        int query(int message);
-        @Override
-        void close();
-    }
-
     public static void main(String[] args) throws Exception {
         String tone = args[1];
-        List<String> ends = new CopyOnWriteArrayList<>();
-        try (Player p = args[0].equals("audio") ? audio(ends) : view(ends)) {
+        try (MoviePlayer p = MoviePlayer.of(args[0])) {
             p.send(MSG_SET_VOLUME, "100");
             p.send(MSG_LOAD_FILE, tone);
             p.send(MSG_PLAY, null);
             result("playing", await(() -> p.query(MSG_GET_STATE), 1));
             Thread.sleep(1500);
             PlayerServerLossTest.killServer();
-            result("ended", Screen.eventually(() -> !ends.isEmpty(), 10000));
+            result("ended", Screen.eventually(() -> p.ends() > 0, 10000));
             Thread.sleep(500);  // a second end would come now
-            result("ends", ends.size());
+            result("ends", p.ends());
             result("state", p.query(MSG_GET_STATE));
             result("position", p.query(MSG_GET_POSITION));
             result("duration", p.query(MSG_GET_DURATION));
@@ -62,38 +50,5 @@ public final class MovieServerLossScenario {
 
     static void result(String name, Object value) {
         System.out.println(name + "=" + value);
-    }
-
-    static Player audio(List<String> ends) {
-        AudioPlayerSession session = new AudioPlayerSession();
-        session.player.setCallbackListener((player, message, text) -> ends.add(message + ":" + text));
-        return new Player() {
-            public void send(int message, Object content) {
-                session.send(message, content);
-            }
-            public int query(int message) {
-                return session.send(message);
-            }
-            public void close() {
-                session.close();
-            }
-        };
-    }
-
-    static Player view(List<String> ends) {
-        Cinelet cinelet = new Cinelet();
-        cinelet.addListener((message, text) -> ends.add(message + ":" + text));
-        VideoWindow w = new VideoWindow(cinelet, 60, 40, 320, 240);
-        return new Player() {
-            public void send(int message, Object content) {
-                w.send(message, content);
-            }
-            public int query(int message) {
-                return w.query(message);
-            }
-            public void close() {
-                w.close();
-            }
-        };
     }
 }

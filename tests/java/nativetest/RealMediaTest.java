@@ -4,14 +4,12 @@ import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import java.awt.Color;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
-import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.function.IntSupplier;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -42,57 +40,6 @@ class RealMediaTest {
         /usr/share/doc/opencv-doc/examples/data/tree.avi,               29.600, false, true
         /usr/share/doc/opencv-doc/examples/data/vtest.avi,              79.500, false, true
         """;
-
-    /** What one run saw: the duration answered and the end messages. */
-    interface Player extends AutoCloseable {
-        int query(int message);
-        void send(int message, Object content);
-        int ends();
-        @Override
-        void close();
-    }
-
-    static Player audioPlayer() {
-        AudioPlayerSession session = new AudioPlayerSession();
-        return new Player() {
-            public int query(int message) {
-                return session.send(message);
-            }
-            public void send(int message, Object content) {
-                session.send(message, content);
-            }
-            public int ends() {
-                return session.callbacks.size();
-            }
-            public void close() {
-                session.close();
-            }
-        };
-    }
-
-    static VideoWindow window;
-
-    static Player view(List<String> ends) {
-        Cinelet cinelet = new Cinelet();
-        cinelet.addListener((m, t) -> ends.add(m + ":" + t));
-        VideoWindow w = new VideoWindow(cinelet, 60, 40, 400, 300);
-        w.send(MSG_SET_CONTROLLER_VISIBLE, "false");
-        window = w;
-        return new Player() {
-            public int query(int message) {
-                return w.query(message);
-            }
-            public void send(int message, Object content) {
-                w.send(message, content);
-            }
-            public int ends() {
-                return ends.size();
-            }
-            public void close() {
-                w.close();
-            }
-        };
-    }
 
     static ByteBuffer direct(Path file) throws Exception {
         byte[] bytes = Files.readAllBytes(file);
@@ -125,11 +72,11 @@ class RealMediaTest {
 
     static void playOne(String kind, String route, Path file, double seconds, boolean sound, boolean movie)
         throws Exception {
-        List<String> viewEnds = new CopyOnWriteArrayList<>();
         double start = Math.max(0, seconds - TAIL);
         Sound.Recording rec;
         try (Sound.Recorder recorder = new Sound.Recorder().ready();
-             Player p = kind.equals("audio player") ? audioPlayer() : view(viewEnds)) {
+             MoviePlayer p = MoviePlayer.of(kind)) {
+            p.send(MSG_SET_CONTROLLER_VISIBLE, "false");
             p.send(MSG_SET_VOLUME, "100");
             if (route.equals("path")) {
                 p.send(MSG_LOAD_FILE, file.toString());
@@ -143,7 +90,7 @@ class RealMediaTest {
                 assertTrue(waitFor(() -> p.query(MSG_GET_POSITION), (int) start, 10000), "no seek");
             }
             if (movie && kind.equals("video view")) {
-                assertTrue(Screen.eventually(() -> pictured(window), 10000), "no picture in the view");
+                assertTrue(Screen.eventually(() -> pictured(p.window()), 10000), "no picture in the view");
             }
             p.send(MSG_PLAY, null);
             assertTrue(Screen.eventually(() -> p.ends() > 0, (long) (TAIL * 1000) + 20000), "no end message");
