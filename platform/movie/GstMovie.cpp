@@ -193,7 +193,8 @@ void GstMovie::build() {
             postToWorker([stillPrerolling] { stillPrerolling("The media could not be opened"); });
             break;
         case GST_STATE_CHANGE_NO_PREROLL:
-            live_ = true;
+        case GST_STATE_CHANGE_SUCCESS:  // no preroll message follows either
+            live_ = result == GST_STATE_CHANGE_NO_PREROLL;
             postToWorker([weak] {
                 if (auto movie = weak.lock(); movie && movie->phase_ == Phase::Prerolling) {
                     movie->prerolled();
