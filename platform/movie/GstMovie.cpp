@@ -101,7 +101,11 @@ std::shared_ptr<GstMovie> GstMovie::open(std::string uri, std::unique_ptr<Memory
     ui::startMainThread();
     auto movie =
         std::make_shared<GstMovie>(std::move(uri), std::move(memory), std::move(video), wait);
-    postToWorker([movie] { movie->build(); });
+    // A movie let go of before its turn on the worker is never built.
+    std::weak_ptr<GstMovie> weak = movie;
+    postToWorker([weak] {
+        if (auto self = weak.lock()) self->build();
+    });
     return movie;
 }
 
