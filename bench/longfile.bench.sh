@@ -19,7 +19,7 @@ bash "$here/../tests/private-pulse.sh" start "$pulse" >/dev/null
 export PULSE_SERVER="unix:$pulse/native"
 
 # Against the host classes as javac left them (one close a()V is still obf$a there).
-javac -d "$work/classes" -cp "$build/java/host_jar-raw" "$here/longfile/LongFileBench.java"
+javac -d "$work/classes" -cp "$build/java/host_jar-raw" "$here/longfile/LongFileBench.java" "$here/common/FirstSound.java"
 run() { java -Djava.library.path="$build/lib" -cp "$build/java/host.jar:$work/classes" LongFileBench "$@" 2>/dev/null; }
 
 # Quiet noise, with a 1 kHz tone for 2 s from each seek target; 22,050 Hz mono.

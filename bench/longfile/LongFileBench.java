@@ -1,6 +1,5 @@
 import com.vmq.melotrax.pc.player.MacPlayerProxy;
 import com.vmq.melotrax.pc.x.FileDS;
-import java.io.InputStream;
 import java.util.Arrays;
 
 /**
@@ -27,65 +26,13 @@ public final class LongFileBench {
         }
     }
 
-    /** When the sink's monitor first carries sound after arm(). */
-    static final class Ear implements AutoCloseable {
-        final Process parec;
-        volatile long armedAt = Long.MAX_VALUE;
-        volatile long heardAt;
-
-        Ear() throws Exception {
-            parec = new ProcessBuilder("parec", "--latency-msec=5", "-d", "out.monitor", "--raw",
-                                       "--format=s16le", "--rate=44100", "--channels=2")
-                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-            Thread reader = new Thread(this::listen);
-            reader.setDaemon(true);
-            reader.start();
-            Thread.sleep(300);
-        }
-
-        void listen() {
-            byte[] buffer = new byte[512];
-            try (InputStream in = parec.getInputStream()) {
-                for (int n; (n = in.read(buffer)) > 0;) {
-                    long now = System.nanoTime();
-                    if (now < armedAt || heardAt != 0) continue;
-                    for (int i = 0; i + 1 < n; i += 2) {
-                        int sample = (short) ((buffer[i] & 0xff) | (buffer[i + 1] << 8));
-                        if (Math.abs(sample) > 1500) {
-                            heardAt = now;
-                            break;
-                        }
-                    }
-                }
-            } catch (Exception ignored) {
-                // stopped
-            }
-        }
-
-        long arm() {
-            heardAt = 0;
-            armedAt = System.nanoTime();
-            return armedAt;
-        }
-
-        double waitMs(long from) throws InterruptedException {
-            long deadline = System.nanoTime() + 10_000_000_000L;
-            while (heardAt == 0 && System.nanoTime() < deadline) Thread.sleep(1);
-            return heardAt == 0 ? Double.NaN : (heardAt - from) / 1e6;
-        }
-
-        @Override
-        public void close() {
-            parec.destroy();
-        }
-    }
 
     public static void main(String[] args) throws Exception {
         String path = args[0];
         int[] targets = Arrays.stream(args).skip(1).mapToInt(Integer::parseInt).toArray();
         MacPlayerProxy proxy = new MacPlayerProxy();
         StringBuilder line = new StringBuilder();
-        try (Ear ear = new Ear()) {
+        try (FirstSound ear = new FirstSound()) {
             // The median of three opens after a first, which also pays for loading the
             // libraries and warming the caches; the player of the last plays.
             double[] opens = new double[OPENS];

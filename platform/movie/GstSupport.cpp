@@ -59,6 +59,23 @@ std::optional<MovieError> popError(GstBus* bus, GstClockTime timeout) {
     return errorFromMessage(message.get());
 }
 
+void keepSoundServerLoop() {
+    static std::mutex lock;
+    static GstElement* keeper = nullptr;  // for the life of the process
+    std::lock_guard guard(lock);
+    if (keeper) return;
+    GstElement* sink = gst_element_factory_make("pulsesink", "sound-server-loop");
+    if (!sink) return;
+    gst_object_ref_sink(sink);
+    g_object_set(sink, "client-name", "sound output keeper", nullptr);
+    if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        return;
+    }
+    keeper = sink;
+}
+
 MovieError missingElement(const char* factory) {
     return MovieError{std::string("GStreamer element \"") + factory + "\" is not installed", ""};
 }
