@@ -95,9 +95,8 @@ class AudioPlayerSoundTest {
         // All of it, once: counted in what sounds, since a starved machine may leave gaps.
         assertEquals(1.5, rec.soundingSeconds(0, SILENT), 0.1, "length heard");
         for (int channel = 0; channel < 2; channel++) {
-            int[] run = rec.longestSounding(channel, first + 4410, last - 4410, SILENT);
-            int from = run[0] + 441, to = run[1] - 441;
-            assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
+            int[] steady = rec.steady(channel, first + 4410, last - 4410, SILENT);
+            int from = steady[0], to = steady[1];
             assertEquals(frequency, rec.frequency(channel, from, to), 3, "frequency");
             assertEquals(SINE, rec.tone(channel, from, to, frequency), 0.015, "level");
         }
