@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "log/SystemLog.h"
@@ -64,6 +65,12 @@ bool focusIsIn(Window focus, Window ours) {
     return false;
 }
 
+// GTK pixels covering `device` device pixels at the scale: rounded up, so nothing of the
+// Canvas stays uncovered (its window clips the rest).
+int gtkPixels(int device, int scale) {
+    return scale > 1 ? (device + scale - 1) / scale : device;
+}
+
 Window currentFocus() {
     Window focus = 0;
     int revert = 0;
@@ -91,11 +98,11 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
     : widget_(widget), canvas_(canvas) {
     popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
-    gtk_window_move(GTK_WINDOW(popup_), 0, 0);
-    int width = 1, height = 1;
-    windowSize(gdk_x11_window_get_xid(canvas_), &width, &height);
-    gtk_window_resize(GTK_WINDOW(popup_), width, height);
+    windowSize(gdk_x11_window_get_xid(canvas_), &deviceWidth_, &deviceHeight_);
+    followCanvasSize(deviceWidth_, deviceHeight_);
     gtk_widget_realize(popup_);
+    g_signal_connect(popup_, "notify::scale-factor",
+                     G_CALLBACK(&EmbeddedWindow::scaleFactorChanged), this);
 
     // A click anywhere in the view, seen before the widgets under it take it.
     GtkGesture* gesture = gtk_gesture_multi_press_new(popup_);
@@ -118,6 +125,7 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
 
 EmbeddedWindow::~EmbeddedWindow() {
     GdkDisplay* display = gdk_display_get_default();
+    g_signal_handlers_disconnect_by_data(popup_, this);
     gdk_window_remove_filter(
         canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
     returnFocus();
@@ -164,10 +172,24 @@ void EmbeddedWindow::returnFocus() {
     }
 }
 
-void EmbeddedWindow::followCanvasSize(int width, int height) {
-    if (width < 1 || height < 1) return;
-    gtk_window_resize(GTK_WINDOW(popup_), width, height);
+int EmbeddedWindow::gtkScale() const {
+    return std::max(1, gtk_widget_get_scale_factor(popup_));
+}
+
+void EmbeddedWindow::followCanvasSize(int deviceWidth, int deviceHeight) {
+    if (deviceWidth < 1 || deviceHeight < 1) return;
+    deviceWidth_ = deviceWidth;
+    deviceHeight_ = deviceHeight;
+    int scale = gtkScale();
+    gtk_window_resize(GTK_WINDOW(popup_), gtkPixels(deviceWidth, scale),
+                      gtkPixels(deviceHeight, scale));
     gtk_window_move(GTK_WINDOW(popup_), 0, 0);
+}
+
+void EmbeddedWindow::scaleFactorChanged(void*, void*, void* self) {
+    auto* window = static_cast<EmbeddedWindow*>(self);
+    window->followCanvasSize(window->deviceWidth_, window->deviceHeight_);
+    if (window->scaleChanged_) window->scaleChanged_();
 }
 
 int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
@@ -180,8 +202,9 @@ int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
 }
 
 void EmbeddedWindow::pressed(void*, int, double, double, void* self) {
-    // AWT takes it back by itself: a click into its window activates that window again.
-    static_cast<EmbeddedWindow*>(self)->takeFocus();
+    auto* window = static_cast<EmbeddedWindow*>(self);
+    window->takeFocus();
+    if (window->clickFocus_) window->clickFocus_();
 }
 
 }  // namespace platform::ui
