@@ -154,6 +154,26 @@ final class DesktopScreen {
         }
     }
 
+    /**
+     * Waits until the component's area shows what `problem` finds no fault with (null),
+     * measuring the area anew for each screenshot: a window manager moves and sizes
+     * windows in its own time. The last fault, or null.
+     */
+    static String awaitShown(Component c, java.util.function.BiFunction<Shot, Rectangle, String> problem) {
+        long end = System.nanoTime() + DEADLINE_MS * 1_000_000;
+        for (;;) {
+            Rectangle r = device(c);
+            Shot shot = shot(new Rectangle(r.x - 4, r.y - 4, r.width + 8, r.height + 8));
+            String fault = problem.apply(shot, r);
+            if (fault == null) return null;
+            if (System.nanoTime() > end) {
+                saveScreen();
+                return fault + " (at " + r + ")";
+            }
+            Screen.sleep(weston() ? 100 : 30);
+        }
+    }
+
     private static int failures;
 
     private static void saveScreen() {
@@ -162,8 +182,6 @@ final class DesktopScreen {
         try {
             ImageIO.write(shot(screen()).image(), "png", file);
             System.out.println("screen saved to " + file.getAbsolutePath());
-            System.out.println("DEBUGTREE " + run(null, "xwininfo", "-root", "-tree"));
-            if (weston()) System.out.println("DEBUGSG " + run(null, "timeout", "3", "weston-debug", "scene-graph"));
         } catch (IOException e) {
             System.out.println("screen not saved: " + e);
         }
@@ -192,13 +210,15 @@ final class DesktopScreen {
     }
 
     /**
-     * Gives the top-level window of this title the X input focus, as weston's window manager
-     * does when a seat activates it: weston's headless backend has no input devices, so no
-     * click of ours reaches the compositor. On an X server the window manager (or AWT
-     * itself) does that.
+     * Whether a window can be activated here, which the keyboard's hand-over, a Swing
+     * popup (closed at once in a window never activated) and AWT's own moves and hiding of
+     * a Frame (weston's window manager then places it anew without AWT learning where)
+     * need. Not under weston's headless backend: it has no seat, so its window manager
+     * activates no window, and it resets every X focus change it did not make itself (a
+     * view's, AWT's, a test's) to that none.
      */
-    static void activate(String title) {
-        if (weston()) run(null, "xdotool", "search", "--name", "^" + title + "$", "windowfocus", "--sync");
+    static boolean activation() {
+        return !weston();
     }
 
     static String run(File folder, String... command) {

@@ -105,7 +105,6 @@ class DesktopViewsTest {
         });
         assertTrue(eventually(() -> video.counterpart() != 0 && page.handle() != 0 && onEdt(frame::isShowing),
                               DesktopScreen.DEADLINE_MS), "the views were made");
-        DesktopScreen.activate(TITLE);
         video.sendMessage(MSG_SET_PRESERVE_ASPECT_RATIO, "false");
         video.sendMessage(MSG_LOAD_FILE, TestVideos.path("quadrants.mp4"));
         browsing.load(page, server.url("/views"), null);
@@ -155,6 +154,7 @@ class DesktopViewsTest {
     @Test
     @Order(4)
     void keysGoToTheClickedViewAndBackToAwt() {
+        Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
         typeIntoPage("abc");
         clickIntoAwtField();
         DesktopScreen.type("xyz");
@@ -182,7 +182,8 @@ class DesktopViewsTest {
         int right = screen.x + screen.width - 4, bottom = screen.y + screen.height - 4;
         int[][] corners = {{screen.x + 3, screen.y + 3}, {right, screen.y + 3}, {screen.x + 3, bottom}, {right, bottom}};
         Color[] expected = {RED, LIME, BAR, BAR};  // the bar stays along the bottom
-        for (String leave : new String[] {"Escape", "false"}) {
+        String[] leaves = DesktopScreen.activation() ? new String[] {"Escape", "false"} : new String[] {"false"};
+        for (String leave : leaves) {
             video.sendMessage(MSG_SET_FULL_SCREEN, "true");
             DesktopScreen.Shot shot = await(screen, s -> {
                 for (int i = 0; i < 4; i++) {
@@ -196,7 +197,6 @@ class DesktopViewsTest {
                            "full screen, corner " + c[0] + "," + c[1] + ": " + hex(shot.at(c[0], c[1])));
             }
             if (leave.equals("Escape")) {
-                DesktopScreen.activate("Movie");
                 DesktopScreen.key("Escape");
             } else {
                 video.sendMessage(MSG_SET_FULL_SCREEN, leave);
@@ -205,12 +205,12 @@ class DesktopViewsTest {
             assertTrue(!after.shows(right, bottom, BAR), leave + " left full screen");
             assertVideo();
         }
-        DesktopScreen.activate(TITLE);
     }
 
     @Test
     @Order(6)
     void theViewsFollowMovesResizesAndMinimiseAndRestore() {
+        Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
         Point at = onEdt(() -> frame.getLocation());
         onEdt(() -> frame.setLocation(at.x + 90, at.y + 60));
         assertTrue(eventually(() -> !onEdt(() -> frame.getLocation()).equals(at), DesktopScreen.DEADLINE_MS), "the Frame moved");
@@ -222,20 +222,21 @@ class DesktopViewsTest {
         assertVideo();
         assertPage();
 
+        // Without a window manager nothing minimises: the Frame is hidden and shown instead.
+        boolean minimise = DesktopScreen.windowManager();
         Rectangle shown = device(video);
-        if (DesktopScreen.windowManager()) {
+        if (minimise) {
             onEdt(() -> frame.setExtendedState(Frame.ICONIFIED));
         } else {
-            onEdt(() -> frame.setVisible(false));  // no window manager: nothing minimises
+            onEdt(() -> frame.setVisible(false));
         }
         DesktopScreen.Shot gone = await(shown, s -> !showsPicture(s, shown));
         assertTrue(!showsPicture(gone, shown), "minimised: the picture is gone from the screen");
-        if (DesktopScreen.windowManager()) {
+        if (minimise) {
             onEdt(() -> frame.setExtendedState(Frame.NORMAL));
         } else {
             onEdt(() -> frame.setVisible(true));
         }
-        DesktopScreen.activate(TITLE);
         assertVideo();
         assertPage();
         onEdt(() -> layOut(560, 320));
@@ -263,6 +264,7 @@ class DesktopViewsTest {
     @Test
     @Order(8)
     void aSwingHostShowsItsMenusPopupsAndLightweightComponentsOverTheViews() {
+        Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
         // The same views move into a Swing window.
         onEdt(() -> {
             content.remove(video);
@@ -276,19 +278,11 @@ class DesktopViewsTest {
     // What the views must show, from screenshots until they do (or the deadline).
 
     void assertVideo() {
-        Rectangle d = device(video);
-        DesktopScreen.Shot shot = await(grown(d), s -> videoProblem(s, d) == null);
-        assertNull(videoProblem(shot, d), () -> "video at " + d);
+        assertNull(DesktopScreen.awaitShown(video, DesktopViewsTest::videoProblem), "video");
     }
 
     void assertPage() {
-        Rectangle d = device(page);
-        DesktopScreen.Shot shot = await(grown(d), s -> pageProblem(s, d) == null);
-        assertNull(pageProblem(shot, d), () -> "page at " + d);
-    }
-
-    static Rectangle grown(Rectangle r) {
-        return new Rectangle(r.x - 4, r.y - 4, r.width + 8, r.height + 8);
+        assertNull(DesktopScreen.awaitShown(page, DesktopViewsTest::pageProblem), "page");
     }
 
     static boolean showsPicture(DesktopScreen.Shot s, Rectangle d) {

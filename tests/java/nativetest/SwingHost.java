@@ -65,7 +65,6 @@ final class SwingHost implements AutoCloseable {
         onEdt(this::build);
         assertTrue(eventually(() -> onEdt(() -> video.isShowing() && page.isShowing()), DesktopScreen.DEADLINE_MS),
                    "the Swing window shows the views");
-        DesktopScreen.activate(TITLE);
     }
 
     private void build() {
@@ -168,13 +167,12 @@ final class SwingHost implements AutoCloseable {
         assertViews();
     }
 
+    // Inside a split pane: what lies around a view is Swing's, so only the view is checked.
     private void assertViews() {
-        Rectangle v = device(video);
-        DesktopScreen.Shot shot = await(v, s -> DesktopViewsTest.videoProblem(s, v, null) == null);
-        assertNull(DesktopViewsTest.videoProblem(shot, v, null), () -> "video in the Swing host at " + v);
-        Rectangle p = device(page);
-        shot = await(p, s -> DesktopViewsTest.pageProblem(s, p, null) == null);
-        assertNull(DesktopViewsTest.pageProblem(shot, p, null), () -> "page in the Swing host at " + p);
+        assertNull(DesktopScreen.awaitShown(video, (s, r) -> DesktopViewsTest.videoProblem(s, r, null)),
+                   "video in the Swing host");
+        assertNull(DesktopScreen.awaitShown(page, (s, r) -> DesktopViewsTest.pageProblem(s, r, null)),
+                   "page in the Swing host");
     }
 
     /** Opens the popup, finds its part over the view and sees the popup's colour there. */
@@ -183,7 +181,8 @@ final class SwingHost implements AutoCloseable {
         assertTrue(eventually(() -> onEdt(() -> part.get().isShowing()), DesktopScreen.DEADLINE_MS), what + " opened");
         Rectangle over = device(onEdt(part::get)).intersection(view);
         assertTrue(!over.isEmpty(), what + ": the popup does not reach over the view");
-        Point p = centre(over);
+        // Clear of the item's text, which starts at its left.
+        Point p = new Point(over.x + over.width - 4, over.y + over.height / 2);
         assertShows(what, p, ITEM);
         close.run();
         DesktopScreen.Shot after = await(new Rectangle(p.x, p.y, 1, 1), s -> !s.shows(p.x, p.y, ITEM));
