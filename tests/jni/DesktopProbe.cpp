@@ -55,8 +55,8 @@ extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_capture(JNIE
                                                                             jint height) {
     Display* display = testDisplay();
     if (!display || width <= 0 || height <= 0) return nullptr;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
     if (!image) return nullptr;
     std::vector<jint> pixels(static_cast<size_t>(width) * height);
     for (int row = 0; row < height; ++row) {
@@ -113,7 +113,8 @@ Window findNamed(Display* display, Window window, const char* title) {
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
     Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) found = findNamed(display, children[i], title);
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = findNamed(display, children[i], title);
     if (children) XFree(children);
     return found;
 }
