@@ -98,6 +98,12 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
     : widget_(widget), canvas_(canvas) {
     popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
+    // The Canvas's size changes reach us as its ConfigureNotify: selected before its size is
+    // read, so that a change between the two is not lost.
+    gdk_window_set_events(
+        canvas_, static_cast<GdkEventMask>(gdk_window_get_events(canvas_) | GDK_STRUCTURE_MASK));
+    gdk_window_add_filter(
+        canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
     windowSize(gdk_x11_window_get_xid(canvas_), &deviceWidth_, &deviceHeight_);
     followCanvasSize(deviceWidth_, deviceHeight_);
     gtk_widget_realize(popup_);
@@ -109,12 +115,6 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
     g_signal_connect(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this);
     gesture_ = gesture;
-
-    // The Canvas's size changes reach us as its ConfigureNotify.
-    gdk_window_set_events(
-        canvas_, static_cast<GdkEventMask>(gdk_window_get_events(canvas_) | GDK_STRUCTURE_MASK));
-    gdk_window_add_filter(
-        canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
 
     {
         XErrorTrap trap;
@@ -157,7 +157,9 @@ void EmbeddedWindow::takeFocus() {
     if (!gtk_widget_get_mapped(popup_)) return;
     XErrorTrap trap;
     Window focus = currentFocus();
-    if (!focusIsIn(focus, xWindow())) awtFocus_ = focus;
+    // Remember AWT's window, not another view's (GTK's own windows): the keys go back to AWT.
+    bool gtkWindow = gdk_x11_window_lookup_for_display(gdk_display_get_default(), focus) != nullptr;
+    if (!focusIsIn(focus, xWindow()) && !gtkWindow) awtFocus_ = focus;
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
     gdk_display_flush(gdk_display_get_default());
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/CanvasWindow.h"
 #include "ui/MainThread.h"
 
 using platform::ui::performOnMainThread;
@@ -140,5 +141,26 @@ extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_windowPositi
     jint position[2] = {x, y};
     jintArray result = env->NewIntArray(2);
     if (result) env->SetIntArrayRegion(result, 0, 2, position);
+    return result;
+}
+
+// Where the X server has the Canvas's window: {x, y, width, height} on the root in device
+// pixels, null without one. AWT's own idea of a place can be off (a window manager that
+// placed the window without telling it, decorations guessed before they are known).
+extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_canvasArea(JNIEnv* env, jclass,
+                                                                               jobject canvas) {
+    Display* display = testDisplay();
+    unsigned long window = display ? platform::ui::canvasXWindow(env, canvas) : 0;
+    if (!window) return nullptr;
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
+        return nullptr;
+    }
+    jint area[4] = {x, y, static_cast<jint>(width), static_cast<jint>(height)};
+    jintArray result = env->NewIntArray(4);
+    if (result) env->SetIntArrayRegion(result, 0, 4, area);
     return result;
 }

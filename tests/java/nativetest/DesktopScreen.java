@@ -3,23 +3,22 @@ package nativetest;
 import java.awt.Color;
 import java.awt.Component;
 import java.awt.Frame;
+import java.awt.GraphicsEnvironment;
 import java.awt.Insets;
 import java.awt.Point;
-import java.awt.Window;
-import javax.swing.SwingUtilities;
-import java.awt.GraphicsEnvironment;
 import java.awt.Rectangle;
+import java.awt.Window;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
 import java.io.UncheckedIOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.function.Predicate;
 import javax.imageio.ImageIO;
+import javax.swing.SwingUtilities;
 
 /**
  * The desktop a test runs on (tests/with-desktop.sh): what it shows, in the display's
@@ -50,11 +49,16 @@ final class DesktopScreen {
     }
 
     /**
-     * The component's rectangle on the screen in device pixels. Under weston a Frame's place
-     * comes from the X server: weston places a new window itself and AWT does not learn
-     * where (its own idea stays where it asked for).
+     * The component's rectangle on the screen in device pixels. A Canvas's (a view's) is the
+     * X server's: a window manager may place a window without AWT learning where (weston), or
+     * AWT may not know its decorations yet. Others' come from AWT, corrected by their
+     * Frame's place on the X server under weston.
      */
     static Rectangle device(Component c) {
+        if (c instanceof java.awt.Canvas canvas) {
+            int[] area = Screen.onEdt(() -> DesktopProbe.canvasArea(canvas));
+            if (area != null) return new Rectangle(area[0], area[1], area[2], area[3]);
+        }
         Rectangle r = device(Screen.onScreen(c));
         if (weston()) {
             Point offset = Screen.onEdt(() -> placeOffset(c));
@@ -121,7 +125,8 @@ final class DesktopScreen {
         try {
             Path folder = Files.createTempDirectory("weston-shot");
             try {
-                run(folder.toFile(), "weston-screenshooter");
+                // It writes into the folder it runs in.
+                Media.run(List.of("sh", "-c", "cd \"$0\" && exec weston-screenshooter", folder.toString()));
                 try (var files = Files.list(folder)) {
                     Path png = files.findFirst().orElseThrow(() -> new AssertionError("no screenshot"));
                     BufferedImage image = ImageIO.read(png.toFile());
@@ -198,15 +203,15 @@ final class DesktopScreen {
 
     /** Pointer to a device position of the screen and a click there (XTEST, also on Xwayland). */
     static void click(int x, int y, int button) {
-        run(null, "xte", "mousemove " + x + " " + y, "usleep 50000", "mouseclick " + button);
+        Media.run(List.of("xte", "mousemove " + x + " " + y, "usleep 50000", "mouseclick " + button));
     }
 
     static void key(String name) {
-        run(null, "xdotool", "key", name);
+        Media.run(List.of("xdotool", "key", name));
     }
 
     static void type(String text) {
-        run(null, "xdotool", "type", "--delay", "30", text);
+        Media.run(List.of("xdotool", "type", "--delay", "30", text));
     }
 
     /**
@@ -219,20 +224,6 @@ final class DesktopScreen {
      */
     static boolean activation() {
         return !weston();
-    }
-
-    static String run(File folder, String... command) {
-        try {
-            Process p = new ProcessBuilder(List.of(command)).directory(folder).redirectErrorStream(true).start();
-            String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-            if (p.waitFor() != 0) throw new AssertionError(String.join(" ", command) + " failed: " + out);
-            return out;
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-            throw new AssertionError(e);
-        }
     }
 
     /** The points of a one-pixel ring just outside the rectangle: corners and edge middles. */

@@ -10,6 +10,7 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.HashMap;
+import java.util.List;
 import java.util.Map;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -28,7 +29,7 @@ class MissingElementTest {
     @Test
     void aViewWithoutGtksinkNamesThePackageToInstall(@TempDir Path dir) throws IOException {
         // GStreamer's plugins, all but the GTK one (gtksink).
-        Path system = Path.of(DesktopScreen.run(null, "pkg-config", "--variable=pluginsdir", "gstreamer-1.0").trim());
+        Path system = Path.of(new String(Media.run(List.of("pkg-config", "--variable=pluginsdir", "gstreamer-1.0"))).trim());
         Path plugins = Files.createDirectory(dir.resolve("plugins"));
         try (var files = Files.list(system)) {
             for (Path plugin : (Iterable<Path>) files::iterator) {

@@ -179,8 +179,10 @@ final class SwingHost implements AutoCloseable {
     private void popupOver(String what, Rectangle view, Runnable open, Supplier<Component> part, Runnable close) {
         open.run();
         assertTrue(eventually(() -> onEdt(() -> part.get().isShowing()), DesktopScreen.DEADLINE_MS), what + " opened");
+        // A heavy popup's window is placed in its own time.
+        assertTrue(eventually(() -> !device(onEdt(part::get)).intersection(view).isEmpty(), DesktopScreen.DEADLINE_MS),
+                   what + ": the popup does not reach over the view");
         Rectangle over = device(onEdt(part::get)).intersection(view);
-        assertTrue(!over.isEmpty(), what + ": the popup does not reach over the view");
         // Clear of the item's text, which starts at its left.
         Point p = new Point(over.x + over.width - 4, over.y + over.height / 2);
         assertShows(what, p, ITEM);

@@ -118,6 +118,7 @@ public abstract class NativeComponent extends Canvas {
 
     @Override
     public void removeNotify() {
+        if (viewWithKeys == this) viewWithKeys = null;
         synchronized (windowLock) {
             long b = bridge();
             if (attached && b != 0) nativeDetach(b);
