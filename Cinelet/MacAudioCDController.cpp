@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "Handles.h"
 #include "JNIHelpers.h"
+#include "MessageDelivery.h"
 #include "log/SystemLog.h"
 #include "volumes/Volumes.h"
 
@@ -28,10 +30,9 @@ VolumeStatus forEachAudioCD(Visit visit) {
 
 }  // namespace
 
-std::unique_ptr<MacAudioCDController> MacAudioCDController::initForJNI(JNIEnv* env,
+std::shared_ptr<MacAudioCDController> MacAudioCDController::initForJNI(JNIEnv* env,
                                                                        jobject caller) {
-    std::unique_ptr<MacAudioCDController> controller(new MacAudioCDController());
-    controller->jref = env->NewGlobalRef(caller);
+    auto controller = std::make_shared<MacAudioCDController>(env, caller);
     if (!audioCDFoundMethod) {
         audioCDFoundMethod =
             getMethodForInstance(env, caller, "audioCDFound", "(ILjava/lang/String;)V");
@@ -40,13 +41,14 @@ std::unique_ptr<MacAudioCDController> MacAudioCDController::initForJNI(JNIEnv* e
 }
 
 MacAudioCDController::~MacAudioCDController() {
-    deleteGlobalRef(jref);
+    jref.reset();
     NSLog("Dealloc'ed CD controller!");
 }
 
 jint MacAudioCDController::poll(JNIEnv* env) {
     return forEachAudioCD([&](VolumeRefNum number, const platform::String& name) {
-        sendMessageToJava(jref, audioCDFoundMethod, static_cast<jint>(number), name);
+        deliverMessageToJava(jref.get(), audioCDFoundMethod, static_cast<jint>(number), name,
+                             OnThrow::kLeaveForJavaCaller);
         // A callback that threw ends the reports: its exception reaches poll's caller,
         // and no further JNI call may run while it is pending.
         return !env->ExceptionCheck();
@@ -63,40 +65,31 @@ bool MacAudioCDController::eject(jobject) {
 }
 
 // JNI exports of com.vmq.melotrax.pc.mediaplayer.osx.MacAudioCDController. The handle is
-// the controller's address; 0 stands for none and is ignored.
-namespace {
-
-MacAudioCDController* controllerOf(jlong handle) {
-    return reinterpret_cast<MacAudioCDController*>(static_cast<std::uintptr_t>(handle));
-}
-
-}  // namespace
-
+// the controller's address; 0 and a released handle stand for none and are ignored.
 extern "C" {
 
 JNIEXPORT jlong JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_MacAudioCDController_acquireCounterpart(JNIEnv* env,
                                                                                  jobject self) {
     // From here the Java side owns the controller, until releaseCounterpart.
-    return static_cast<jlong>(
-        reinterpret_cast<std::uintptr_t>(MacAudioCDController::initForJNI(env, self).release()));
+    return Handles<MacAudioCDController>::add(MacAudioCDController::initForJNI(env, self));
 }
 
 JNIEXPORT void JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_MacAudioCDController_releaseCounterpart(JNIEnv*, jobject,
                                                                                  jlong handle) {
-    std::unique_ptr<MacAudioCDController> owned(controllerOf(handle));
+    Handles<MacAudioCDController>::release(handle);
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_MacAudioCDController_poll(
     JNIEnv* env, jobject, jlong handle) {
-    MacAudioCDController* controller = controllerOf(handle);
+    auto controller = Handles<MacAudioCDController>::find(handle);
     return controller ? controller->poll(env) : kVolumeNotFound;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_MacAudioCDController_eject(
     JNIEnv*, jobject, jlong handle, jobject unused) {
-    MacAudioCDController* controller = controllerOf(handle);
+    auto controller = Handles<MacAudioCDController>::find(handle);
     return controller && controller->eject(unused) ? JNI_TRUE : JNI_FALSE;
 }
 

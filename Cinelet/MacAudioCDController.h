@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "GlobalRef.h"
 #include "volumes/Volumes.h"
 
 // The Java object's audioCDFound (ILjava/lang/String;)V, looked up on the first
@@ -21,20 +22,21 @@ constexpr bool isAudioCD(std::uint16_t filesystemID, std::uint16_t signature) {
 class MacAudioCDController {
 public:
     // Makes jref and, while audioCDFoundMethod is 0, looks it up on the caller; a failed
-    // lookup leaves its exception pending for the Java caller.
-    static std::unique_ptr<MacAudioCDController> initForJNI(JNIEnv* env, jobject caller);
+    // lookup leaves its exception pending for the Java caller. The Java side's reference is
+    // the only one at first; a poll takes one more for its scan, so a release from inside
+    // audioCDFound frees the controller only once the poll is done.
+    static std::shared_ptr<MacAudioCDController> initForJNI(JNIEnv* env, jobject caller);
+    MacAudioCDController(JNIEnv* env, jobject caller) : jref(env, caller) {}
     ~MacAudioCDController();  // dealloc
     MacAudioCDController(const MacAudioCDController&) = delete;
     MacAudioCDController& operator=(const MacAudioCDController&) = delete;
 
-    // Reports each audio CD through audioCDFound, in index order; always -35.
+    // Reports each audio CD through audioCDFound, in index order; always -35. A callback
+    // that throws ends the scan, its exception left for poll's Java caller.
     jint poll(JNIEnv* env);
 
     // Ejects every audio CD; true when the last attempt failed.
     bool eject(jobject unused);
 
-    jobject jref = nullptr;
-
-private:
-    MacAudioCDController() = default;
+    GlobalRef jref;
 };

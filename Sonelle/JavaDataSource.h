@@ -4,6 +4,8 @@
 #include <jni.h>
 
 #include "DataSource.h"
+#include "GlobalRef.h"
+#include "MethodTable.h"
 
 class JavaDataSource : public DataSource {
 public:
@@ -19,12 +21,11 @@ public:
     int Size(std::int64_t& size) override;
     void Close() override;
 
+    // The stream methods, in this order.
+    enum Method { kRead, kSeek, kTell, kSize, kClose, kMethodCount };
+
 private:
-    jobject mDsGlobalRef = nullptr;
-    jmethodID mMIdRead = nullptr;
-    jmethodID mMIdSeek = nullptr;
-    jmethodID mMIdTell = nullptr;
-    jmethodID mMIdSize = nullptr;
-    jmethodID mMIdClose = nullptr;
+    GlobalRef mDsGlobalRef;
+    MethodTable<kMethodCount> mMethods;
     std::int64_t mSize = -1;
 };

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "Handles.h"
 #include "JNIHelpers.h"
 #include "JavaDataSource.h"
 #include "MacPlayer.h"
-#include "src/PlayerRegistry.h"
 
 namespace {
 
@@ -23,11 +23,14 @@ struct Held {
     MacPlayer* operator->() const { return player.get(); }
 };
 
-Held hold(jlong handle) {
-    std::shared_ptr<MacPlayer> player = FindPlayer(handle);
+Held hold(std::shared_ptr<MacPlayer> player) {
     if (!player) return {};
     auto lock = player->Lock();
     return {std::move(player), std::move(lock)};
+}
+
+Held hold(jlong handle) {
+    return hold(Handles<MacPlayer>::find(handle));
 }
 
 void throwIfFailed(JNIEnv* env, const char* format, int err) {
@@ -47,7 +50,7 @@ JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_createPla
     auto player = std::make_unique<MacPlayer>(env, self);
     // On failure the player releases the source with itself, once.
     if (player->Open(std::move(source)) != 0) return 0;
-    return RegisterPlayer(std::move(player));
+    return Handles<MacPlayer>::add(std::move(player));
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_play(JNIEnv* env, jobject,
@@ -117,9 +120,8 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_player_MacPlayerProxy_dealloc(JN
                                                                               jlong handle) {
     // The handle is dead from here; an export in flight or the end-of-media call may
     // still hold a share, and the player goes with the last of them.
-    std::shared_ptr<MacPlayer> player = UnregisterPlayer(handle);
+    Held player = hold(Handles<MacPlayer>::release(handle));
     if (!player) return;
-    auto lock = player->Lock();
     player->Close();
     player->ReleaseDataSource();
 }

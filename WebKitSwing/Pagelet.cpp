@@ -78,6 +78,7 @@ std::string Pagelet::description() const {
 }
 
 void Pagelet::awtMessage(int message, jobject content, JNIEnv* env) {
+    if (isReleased()) return;  // on its way out: nothing calls the host any more
     if (static_cast<unsigned>(message) > MSG_REQUEST_FOCUS) {
         NSLog("Unknown AWT message: %d", message);
         return;
@@ -132,6 +133,7 @@ void Pagelet::navigate(JNIEnv* env, jobject message) {
 }
 
 void Pagelet::sendNavigationMessage(jint id, const std::optional<String>& text) {
+    if (isReleased()) return;  // released from inside a call into the host
     sendMessageToJava(jref, id, text);
     // The main thread stays attached and goes on calling Java: what the host's method
     // threw must not stay pending under the next call.

@@ -6,7 +6,6 @@
 #include "Pagelet.h"
 #include "WebKitProvider.h"
 #include "log/SystemLog.h"
-#include "ui/MainThread.h"
 
 jmethodID canNavigateToUrlMethod = nullptr;
 jmethodID createNewWindowMethod = nullptr;
@@ -53,11 +52,9 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_browser_osx_Pagelet_initJavaMeth
 JNIEXPORT jstring JNICALL Java_com_vmq_melotrax_pc_browser_osx_Pagelet_getURL(JNIEnv* env, jobject,
                                                                               jlong handle) {
     if (!handle) return nullptr;
-    Pagelet* view = Pagelet::fromHandle(handle);
-    std::optional<platform::String> url;
-    // The backend is not thread-safe: read it where it runs.
-    platform::ui::performOnMainThread([&] { url = view->mainFrameURL(); }, true);
-    return getAsJavaString(env, url);
+    // The URL as the main thread last saw it: the caller never waits for the main thread,
+    // which may itself be waiting for the caller (a host callback releasing the view).
+    return getAsJavaString(env, Pagelet::fromHandle(handle)->mainFrameURL());
 }
 
 }  // extern "C"

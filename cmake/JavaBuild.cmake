@@ -1,7 +1,7 @@
-# Java classes of the host side. The real host's classes come out of an obfuscator and
-# hold methods that differ only in their result (dS: a()J and a()V), which Java source
-# cannot declare: such a method is written as "obf$<name>" and renamed to <name> in
-# the compiled classes, declarations and call sites alike.
+# Java classes of the host side. The contract's short method names include methods that
+# differ only in their result (dS: a()J and a()V), which Java source cannot declare: such a
+# method is written as "obf$<name>" and renamed to <name> in the compiled classes,
+# declarations and call sites alike.
 find_file(ASM_JAR asm.jar PATHS /usr/share/java NO_DEFAULT_PATH REQUIRED)
 find_file(ASM_COMMONS_JAR asm-commons.jar PATHS /usr/share/java NO_DEFAULT_PATH REQUIRED)
 find_file(JUNIT_CONSOLE_JAR junit-platform-console-standalone.jar PATHS /usr/share/java

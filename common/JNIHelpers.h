@@ -39,12 +39,6 @@ jint GetJNIEnv(JNIEnv** env, JNIAttachedFlag* attached);
 jmethodID getMethodForInstance(JNIEnv* env, jobject object, const char* name,
                                const char* signature);
 
-// 0 when the class lacks the method; the lookup's failure is cleared, for callers that
-// report a missing method their own way.
-jmethodID getOptionalMethod(JNIEnv* env, jclass cls, const char* name, const char* signature);
-jmethodID getOptionalMethodForInstance(JNIEnv* env, jobject object, const char* name,
-                                       const char* signature);
-
 // Deletes a global reference from any thread (attaching it for the call); always 0.
 int deleteGlobalRef(jobject globalRef);
 #endif
@@ -73,7 +67,8 @@ float getJavaStringAsFloat(JNIEnv* env, jstring text);
 // or one without an address.
 std::optional<platform::Data> getAsNativeBuffer(JNIEnv* env, jobject buffer);
 
-// Sends (ILjava/lang/String;)V to a global-reference target from any thread.
+// Sends (ILjava/lang/String;)V to a global-reference target from any thread; what the
+// method throws is described and cleared (MessageDelivery.h).
 void sendMessageToJava(jobject target, jmethodID method, jint message,
                        const std::optional<platform::String>& content);
 #endif
@@ -98,7 +93,8 @@ void DumpHex(const unsigned char* bytes, int length, FILE* out);
 extern jmethodID receiveNavigationMessageMethod;
 extern jmethodID getBridgeMessageParamAsStringMethod;
 
-// Sends receiveNavigationMessage(id, text) to the target from any thread.
+// Sends receiveNavigationMessage(id, text) to the target from any thread; what the method
+// throws is described and cleared.
 void sendMessageToJava(jobject target, jint message,
                        const std::optional<platform::String>& content);
 

@@ -5,7 +5,7 @@
 #include "log/SystemLog.h"
 
 void deliverMessageToJava(jobject target, jmethodID method, jint message,
-                          const std::optional<platform::String>& content) {
+                          const std::optional<platform::String>& content, OnThrow onThrow) {
     JniAttachment attachment;
     if (attachment.status() != JNI_OK) {
         NSLog("Could not attach to JVM");
@@ -13,8 +13,8 @@ void deliverMessageToJava(jobject target, jmethodID method, jint message,
     }
     JNIEnv* env = attachment.env();
     if (!env || !target || !method) return;
+    // A thread attached just for this call has no Java caller to see the exception.
+    if (attachment.attachedHere()) onThrow = OnThrow::kDescribeAndClear;
     LocalRef<jstring> text(env, getAsJavaString(env, content));
-    env->CallVoidMethod(target, method, message, text.get());
-    // On a thread attached just for this call nobody else would ever see it.
-    if (attachment.attachedHere() && env->ExceptionCheck()) env->ExceptionDescribe();
+    JavaCall(env, onThrow).callVoid(target, method, message, text.get());
 }

@@ -2,7 +2,7 @@
 # ./dev run play FILE: plays on the sound server when one is reachable. Without one it
 # starts a private PulseAudio server with a null sink (nothing is audible then), plays
 # into it, records the sink and reports the level that came out.
-# MELOTRAX_PLAY_COMMAND picks the demo command (play, or qtplay for the QuickTime player).
+# MELOTRAX_PLAY_COMMAND picks the demo command (play, or qtplay for the window-less audio player).
 set -uo pipefail
 build=$1
 shift

@@ -54,10 +54,10 @@ python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tour/site" >"$tour/si
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 port=""
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))  # however slowly a busy machine starts it
+while [ -z "$port" ] && [ "$SECONDS" -lt "$deadline" ]; do
     port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$tour/site.log" | head -n 1)
-    [ -n "$port" ] && break
-    sleep 0.05
+    [ -n "$port" ] || sleep 0.05
 done
 demo browse "http://127.0.0.1:$port/index.html" --screenshot "$tour/page.png" 2>>"$trace"
 kill "$server" 2>/dev/null

@@ -18,6 +18,8 @@ run_demo() {
 }
 printf 'TITLE "Caf\xc3\xa9 Society"\nFILE "a.bin" BINARY\n  TRACK 01 AUDIO\n' >"$work/a.cue"
 printf 'REM LOCKED\nFILE "b.bin" BINARY\n  TRACK 01 AUDIO\n' >"$work/b.cue"
+head -c 2352 /dev/zero >"$work/a.bin"
+head -c 2352 /dev/zero >"$work/b.bin"
 export MELOTRAX_AUDIO_CD_IMAGES="$work/a.cue:$work/b.cue"
 
 run_demo cds

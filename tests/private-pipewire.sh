@@ -9,6 +9,8 @@ cmd=$1 dir=$2
 server="unix:$dir/pulse/native"
 daemons=(keeper pulse session pipewire dbus)
 . "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/await.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/sound-priority.sh"
 
 environment() {
     export HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state \
@@ -16,13 +18,10 @@ environment() {
     unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR
 }
 
-wait_for() {  # wait_for <what> <command...>: up to 5 s
+wait_for() {  # wait_for <what> <command...>: as long as only a hang takes
     local what=$1
     shift
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
+    await 60 "$@" && return 0
     echo "the private PipeWire did not come up ($what):"
     tail -n 20 "$dir"/*.log
     stop
@@ -57,12 +56,12 @@ CONF
         </dev/null &
     remember_pid "$dir" dbus $!
     wait_for "D-Bus" test -S "$dir/bus" || return 1
-    setsid pipewire >"$dir/pipewire.log" 2>&1 </dev/null &
+    (with_desktop_priority setsid pipewire) >"$dir/pipewire.log" 2>&1 </dev/null &
     remember_pid "$dir" pipewire $!
     wait_for "PipeWire" test -S "$dir/pipewire-0" || return 1
     setsid wireplumber >"$dir/session.log" 2>&1 </dev/null &
     remember_pid "$dir" session $!
-    setsid pipewire-pulse >"$dir/pulse.log" 2>&1 </dev/null &
+    (with_desktop_priority setsid pipewire-pulse) >"$dir/pulse.log" 2>&1 </dev/null &
     remember_pid "$dir" pulse $!
     wait_for "pipewire-pulse" pactl info || return 1
     pactl load-module module-null-sink sink_name=out rate=44100 channels=2 >/dev/null

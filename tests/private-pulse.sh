@@ -8,24 +8,27 @@
 set -u
 cmd=$1 dir=$2
 . "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/await.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/sound-priority.sh"
 server="unix:$dir/native"
+
+# recording <server>: a recorder is connected to it.
+recording() {
+    PULSE_SERVER=$1 pactl list short source-outputs 2>/dev/null | grep -q .
+}
 
 start() {
     rm -rf "$dir" && mkdir -p "$dir"
     # Its own home and runtime directories: nothing of the user's sound setup is touched.
     HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir PULSE_RUNTIME_PATH=$dir \
     PULSE_STATE_PATH=$dir DBUS_SESSION_BUS_ADDRESS=disabled: \
-        setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+        with_desktop_priority setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
             --use-pid-file=no --log-target=stderr \
             -L "module-null-sink sink_name=out rate=44100 channels=2" \
             -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
             >"$dir/server.log" 2>&1 </dev/null &
     remember_pid "$dir" server $!
-    for _ in $(seq 100); do
-        PULSE_SERVER=$server pactl info >/dev/null 2>&1 && break
-        sleep 0.05
-    done
-    if ! PULSE_SERVER=$server pactl info >/dev/null 2>&1; then
+    if ! await 60 env PULSE_SERVER="$server" pactl info; then
         echo "the private PulseAudio server did not come up:"
         cat "$dir/server.log"
         stop
@@ -34,10 +37,7 @@ start() {
     PULSE_SERVER=$server setsid parec --latency-msec=10 -d out.monitor --raw >/dev/null 2>&1 \
         </dev/null &
     remember_pid "$dir" keeper $!
-    for _ in $(seq 100); do
-        PULSE_SERVER=$server pactl list short source-outputs 2>/dev/null | grep -q . && break
-        sleep 0.05
-    done
+    await 60 recording "$server"
     # The first stream a fresh null sink plays stalls for a second or two; take that
     # here, with 0.1 s of silence, rather than in the first test.
     head -c 17640 /dev/zero | PULSE_SERVER=$server timeout 10 pacat --raw --format=s16le \

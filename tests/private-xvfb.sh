@@ -9,7 +9,13 @@
 set -u
 cmd=$1 dir=$2
 . "$(dirname "${BASH_SOURCE[0]}")/pidfile.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/await.sh"
 shift 2
+
+# The server wrote its display number, or it is gone: either way waiting is over.
+display_or_gone() {
+    [ -s "$dir/display.tmp" ] || ! still_running "$dir" server
+}
 
 start() {
     stop  # a server an interrupted run left in <dir> goes first
@@ -17,11 +23,7 @@ start() {
     setsid Xvfb -displayfd 3 -screen 0 "${MELOTRAX_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$dir/display.tmp" >"$dir/server.log" 2>&1 </dev/null &
     remember_pid "$dir" server $!
-    for _ in $(seq 200); do
-        [ -s "$dir/display.tmp" ] && break
-        still_running "$dir" server || break
-        sleep 0.05
-    done
+    await 60 display_or_gone
     if [ ! -s "$dir/display.tmp" ]; then
         echo "the private Xvfb did not come up:"
         cat "$dir/server.log"

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
 # Runs one JUnit class in a JVM with -Xcheck:jni and fails on any JNI warning.
-# usage: run-junit.sh <java> <junit-console-jar> <classpath> <library-path> <class>
+# usage: run-junit.sh <java> <junit-console-jar> <classpath> <library-path> <class> [<test name>]
+# The whole output goes to test-logs/<test name>/junit.log under the test's working folder
+# (the build folder's tests/), with the logs of the child JVMs the test starts; what is
+# printed is cut to its first and last lines, so one failing test cannot flood a CI log.
 set -u
-java=$1 junit=$2 classpath=$3 libpath=$4 class=$5
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+java=$1 junit=$2 classpath=$3 libpath=$4 class=$5 name=${6:-$5}
+logdir=${NATIVETEST_LOG_DIR:-$PWD/test-logs}/$name
+rm -rf "$logdir" && mkdir -p "$logdir"
+log=$logdir/junit.log
+head_lines=200 line_chars=400
+
 "$java" -Xcheck:jni -Djava.library.path="$libpath" \
     -Dnativetest.java="$java" -Dnativetest.classpath="$classpath" -Dnativetest.libpath="$libpath" \
+    -Dnativetest.logdir="$logdir" \
     -jar "$junit" --class-path "$classpath" --select-class "$class" \
-    --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests 2>&1 | tee "$log"
+    --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests 2>&1 |
+    tee "$log" | perl -ne "print length(\$_) > $line_chars + 1 ? substr(\$_, 0, $line_chars) . \" [cut]\n\" : \$_ if \$. <= $head_lines"
 status=${PIPESTATUS[0]}
+
+perl "$(dirname "$0")/log-digest.pl" "$log" "$head_lines" "$line_chars"
 # The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text (a JDK fault, raised
-# inside its sun.font natives); every other warning counts.
-if perl -0777 -ne 'exit(/WARNING in native method:[^\n]*\n\s*at (?!sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method/ ? 0 : 1)' "$log"; then
-    echo "FAILED: the JVM reported JNI misuse (see above)"
+# inside its sun.font natives); every other warning counts, also one on a native thread,
+# which has no Java frame to name.
+misuse='WARNING in native method:[^\n]*+(?!\n\s*at sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method'
+if MISUSE=$misuse perl -0777 -ne 'exit(/$ENV{MISUSE}/ ? 0 : 1)' "$log"; then
+    MISUSE=$misuse perl -0777 -ne 'while (/((?:.*\n){0,3}(?:$ENV{MISUSE})(?:.*\n){0,8})/g) { print $1, "--\n"; last if ++$n >= 3 }' "$log" |
+        cut -c "1-$line_chars"
+    echo "FAILED: the JVM reported JNI misuse (above; the whole output: $log)"
     exit 1
 fi
+[ "$status" -ne 0 ] && echo "(the whole output: $log)"
 exit "$status"

@@ -2,16 +2,9 @@
 # The audio player's concurrency test in a ThreadSanitizer build of its libraries: loads on
 # the main thread while two Java threads command and query one player. Any report fails it.
 # usage: tsan-audio-player.sh <source-dir> <tsan-build-dir> <java>
+# It runs in the ThreadSanitizer build, which ./dev sanitize has built whole.
 set -euo pipefail
 src=$1 build=$2 java=$3
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRAX_SANITIZER=thread >/dev/null
-fi
-cmake --build "$build" --parallel 4 --target Cinelet desktop mainthread_probe_test globalrefs_test \
-    tests_jar -- --no-print-directory >"$build/tsan-build.log" 2>&1 || {
-    cat "$build/tsan-build.log"
-    exit 1
-}
 runtime=$(gcc -print-file-name=libtsan.so)
 log=$build/tsan-run.log
 status=0

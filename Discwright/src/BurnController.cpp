@@ -2,10 +2,10 @@
 
 #include "BrokenContract.h"
 #include "JNIHelpers.h"
+#include "JavaCall.h"
 #include "JavaThread.h"
 #include "JniScoped.h"
 #include "LogInt.h"
-#include "PendingException.h"
 #include "TrackDataProducer.h"
 #include "disc/Keys.h"
 #include "foundation/Text.h"
@@ -36,19 +36,16 @@ platform::Dictionary audioTrackProperties(platform::Dictionary properties, std::
 
 std::shared_ptr<BurnController> BurnController::initWithBurnController(jobject controller,
                                                                        JNIEnv* env) {
-    if (!controller || !env) return nullptr;
-    jobject globalRef = env->NewGlobalRef(controller);
+    GlobalRef globalRef(env, controller);
     if (!globalRef) return nullptr;
-    return std::make_shared<BurnController>(globalRef);
+    return std::make_shared<BurnController>(std::move(globalRef));
 }
 
-BurnController::~BurnController() {
-    JNIEnv* env = currentJNIEnv();
-    if (!env) {
-        NSLog("Retrieving Java Env failed");
-        return;
-    }
-    env->DeleteGlobalRef(burnCtrlGlobalRef);
+jmethodID BurnController::method(JNIEnv* env, const JavaMethod& wanted, const char* contractName,
+                                 std::source_location where) {
+    jmethodID id = lookUpMethodOf(env, burnCtrlGlobalRef.get(), wanted);
+    if (!id && contractName) reportBrokenContract(contractName, where);
+    return id;
 }
 
 std::optional<int> BurnController::trackCount() {
@@ -58,17 +55,11 @@ std::optional<int> BurnController::trackCount() {
         return std::nullopt;
     }
     jmethodID mIdGetBurnlistItemCount =
-        getOptionalMethodForInstance(env, burnCtrlGlobalRef, "getBurnlistItemCount", "()I");
-    if (!mIdGetBurnlistItemCount) {
-        reportBrokenContract("mIdGetBurnlistItemCount");
-        layoutFailed = true;
-        return std::nullopt;
-    }
-    jint count = env->CallIntMethod(burnCtrlGlobalRef, mIdGetBurnlistItemCount);
-    if (clearPendingException(env)) {
-        layoutFailed = true;  // an unknown count is no empty burn list
-        return std::nullopt;
-    }
+        method(env, {"getBurnlistItemCount", "()I"}, "mIdGetBurnlistItemCount");
+    // A missing method or a count that threw: an unknown count is no empty burn list.
+    std::optional<jint> count =
+        JavaCall(env).call<jint>(burnCtrlGlobalRef.get(), mIdGetBurnlistItemCount);
+    if (!count) layoutFailed = true;
     return count;
 }
 
@@ -79,15 +70,15 @@ jobject BurnController::dataSourceForIndex(int index) {
         NSLog("Retrieving Java Env failed");
         return nullptr;
     }
-    jmethodID mIdOpenDataSource = getOptionalMethodForInstance(
-        env, burnCtrlGlobalRef, "openDataSource", "(I)Lcom/vmq/melotrax/pc/x/dS;");
+    jmethodID mIdOpenDataSource =
+        method(env, {"openDataSource", "(I)Lcom/vmq/melotrax/pc/x/dS;"}, "mIdOpenDataSource");
     if (!mIdOpenDataSource) {
-        reportBrokenContract("mIdOpenDataSource");
         layoutFailed = true;
         return nullptr;
     }
-    jobject dataSource = env->CallObjectMethod(burnCtrlGlobalRef, mIdOpenDataSource, index);
-    if (clearPendingException(env)) dataSource = nullptr;
+    jobject dataSource = JavaCall(env)
+                             .call<jobject>(burnCtrlGlobalRef.get(), mIdOpenDataSource, index)
+                             .value_or(nullptr);
     NSLog("BurnController::dataSourceForIndex - END, dataSource=%i", asLogInt(dataSource));
     return dataSource;
 }
@@ -100,21 +91,18 @@ std::optional<std::int64_t> BurnController::trackLengthInBytesForIndex(int index
         NSLog("Retrieving Java Env failed");
         return length;
     }
-    jmethodID mIdGetBurnlistItem = getOptionalMethodForInstance(
-        env, burnCtrlGlobalRef, "getBurnlistItem", "(I)Lcom/vmq/melotrax/pc/x/ky;");
+    jmethodID mIdGetBurnlistItem =
+        method(env, {"getBurnlistItem", "(I)Lcom/vmq/melotrax/pc/x/ky;"}, "mIdGetBurnlistItem");
     if (!mIdGetBurnlistItem) {
-        reportBrokenContract("mIdGetBurnlistItem");
         layoutFailed = true;
         return length;
     }
-    LocalRef<jobject> item(env,
-                           env->CallObjectMethod(burnCtrlGlobalRef, mIdGetBurnlistItem, index));
-    if (clearPendingException(env)) {
-        layoutFailed = true;  // unlike a null item, no length of 0
-        item.release();
-    }
+    std::optional<jobject> answer =
+        JavaCall(env).call<jobject>(burnCtrlGlobalRef.get(), mIdGetBurnlistItem, index);
+    if (!answer) layoutFailed = true;  // unlike a null item, no length of 0
+    LocalRef<jobject> item(env, answer.value_or(nullptr));
     if (item) {
-        jmethodID mIdGetPCMSizeInBytes = getOptionalMethodForInstance(env, item.get(), "ab", "()J");
+        jmethodID mIdGetPCMSizeInBytes = lookUpMethodOf(env, item.get(), {"ab", "()J"});
         NSLog("mIdGetBurnlistItem=%i mIdGetPCMSizeInBytes=%i ", asLogInt(mIdGetBurnlistItem),
               asLogInt(mIdGetPCMSizeInBytes));
         if (!mIdGetPCMSizeInBytes) {
@@ -122,12 +110,12 @@ std::optional<std::int64_t> BurnController::trackLengthInBytesForIndex(int index
             layoutFailed = true;
             return length;
         }
-        jlong bytes = env->CallLongMethod(item.get(), mIdGetPCMSizeInBytes);
-        if (clearPendingException(env)) {
+        std::optional<jlong> bytes = JavaCall(env).call<jlong>(item.get(), mIdGetPCMSizeInBytes);
+        if (!bytes) {
             layoutFailed = true;
         } else {
-            length = bytes;
-            NSLog("pcmLengthInBytes(2)=%qi", static_cast<long long>(bytes));
+            length = *bytes;
+            NSLog("pcmLengthInBytes(2)=%qi", static_cast<long long>(*bytes));
         }
     }
     NSLog("BurnController::trackLengthInBytesForIndex - END, dataSource=%@", length);
@@ -202,17 +190,12 @@ void BurnController::handleProgressWithStatus(int status, int trackIndex, int pe
         NSLog("Retrieving Java Env failed");
         return;
     }
-    jmethodID mIdHandleProgress =
-        getOptionalMethodForInstance(env, burnCtrlGlobalRef, "handleProgress", "(IIII)V");
-    if (!mIdHandleProgress) {
-        // Once per burn: this is asked for every buffer.
-        if (!progressContractReported) reportBrokenContract("mIdHandleProgress");
-        progressContractReported = true;
-        return;
-    }
-    env->CallVoidMethod(burnCtrlGlobalRef, mIdHandleProgress, status, trackIndex, percentTrack,
-                        percentTotal);
-    clearPendingException(env);
+    // Once per burn: this is asked for every buffer.
+    const char* contract = progressContractReported ? nullptr : "mIdHandleProgress";
+    jmethodID mIdHandleProgress = method(env, {"handleProgress", "(IIII)V"}, contract);
+    if (!mIdHandleProgress) progressContractReported = true;
+    JavaCall(env).callVoid(burnCtrlGlobalRef.get(), mIdHandleProgress, status, trackIndex,
+                           percentTrack, percentTotal);
 }
 
 void BurnController::handleTrackErrorForStatus(int status, int error,
@@ -228,14 +211,9 @@ void BurnController::handleTrackErrorForStatus(int status, int error,
     LocalRef<jstring> text(
         env, errorStr ? env->NewStringUTF(platform::toModifiedUtf8(*errorStr).c_str()) : nullptr);
     clearPendingException(env);  // a text that could not be made goes as null
-    jmethodID mIdHandleError = getOptionalMethodForInstance(env, burnCtrlGlobalRef, "handleError",
-                                                            "(IILjava/lang/String;)V");
-    if (!mIdHandleError) {
-        reportBrokenContract("mIdHandleError");
-        return;
-    }
-    env->CallVoidMethod(burnCtrlGlobalRef, mIdHandleError, status, error, text.get());
-    clearPendingException(env);
+    jmethodID mIdHandleError =
+        method(env, {"handleError", "(IILjava/lang/String;)V"}, "mIdHandleError");
+    JavaCall(env).callVoid(burnCtrlGlobalRef.get(), mIdHandleError, status, error, text.get());
 }
 
 bool BurnController::wasCancelled() {
@@ -245,8 +223,8 @@ bool BurnController::wasCancelled() {
         return true;
     }
     jmethodID midWasCancelled =
-        getOptionalMethodForInstance(env, burnCtrlGlobalRef, "wasCancelled", "()Z");
-    NSLog("burnCtrlGlobalRef=%i midWasCancelled=%i", asLogInt(burnCtrlGlobalRef),
+        lookUpMethodOf(env, burnCtrlGlobalRef.get(), {"wasCancelled", "()Z"});
+    NSLog("burnCtrlGlobalRef=%i midWasCancelled=%i", asLogInt(burnCtrlGlobalRef.get()),
           asLogInt(midWasCancelled));
     if (!midWasCancelled) {
         // Without the question the burn cannot be stopped by the user: stop it, as when
@@ -254,8 +232,9 @@ bool BurnController::wasCancelled() {
         reportBrokenContract("midWasCancelled");
         return true;
     }
-    jboolean answer = env->CallBooleanMethod(burnCtrlGlobalRef, midWasCancelled);
-    if (clearPendingException(env)) return cancelled;
-    cancelled = answer == JNI_TRUE;
+    std::optional<jboolean> answer =
+        JavaCall(env).call<jboolean>(burnCtrlGlobalRef.get(), midWasCancelled);
+    if (!answer) return cancelled;
+    cancelled = *answer == JNI_TRUE;
     return cancelled;
 }

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <source_location>
+#include <utility>
 #include <vector>
 
+#include "GlobalRef.h"
+#include "MethodTable.h"
 #include "disc/Track.h"
 #include "foundation/Types.h"
 
@@ -31,8 +35,7 @@ class BurnController : public std::enable_shared_from_this<BurnController> {
 public:
     // Nothing when either argument is null or the global reference cannot be made.
     static std::shared_ptr<BurnController> initWithBurnController(jobject controller, JNIEnv* env);
-    explicit BurnController(jobject globalRef) : burnCtrlGlobalRef(globalRef) {}
-    ~BurnController();
+    explicit BurnController(GlobalRef globalRef) : burnCtrlGlobalRef(std::move(globalRef)) {}
     BurnController(const BurnController&) = delete;
     BurnController& operator=(const BurnController&) = delete;
 
@@ -51,7 +54,12 @@ public:
     bool wasCancelled();
 
 private:
-    jobject burnCtrlGlobalRef;
+    // The Java controller's method, looked up anew for each call; 0 (the contract reported
+    // broken) when it lacks it.
+    jmethodID method(JNIEnv* env, const JavaMethod& wanted, const char* contractName,
+                     std::source_location where = std::source_location::current());
+
+    GlobalRef burnCtrlGlobalRef;
     std::int64_t trackBytesWritten = 0;
     std::int64_t totalBytesWritten = 0;
     std::int64_t totalBytesToWrite = 0;

@@ -18,12 +18,12 @@ using platform::String;
 namespace {
 
 Dictionary infoOf(jlong handle) {
-    Device* device = deviceOf(handle);
+    DeviceRef device = sharedDeviceOf(handle);
     return device ? device->info() : Dictionary();
 }
 
 Dictionary statusOf(jlong handle) {
-    Device* device = deviceOf(handle);
+    DeviceRef device = sharedDeviceOf(handle);
     return device ? device->status() : Dictionary();
 }
 
@@ -70,13 +70,13 @@ JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_io_discwright_BurnDevice_xy2(JNI
 
 JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_io_discwright_BurnDevice_xy3(JNIEnv*, jobject,
                                                                                  jlong handle) {
-    Device* device = deviceOf(handle);
+    DeviceRef device = sharedDeviceOf(handle);
     return device && device->ejectMedia();
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_io_discwright_BurnDevice_xy4(JNIEnv*, jobject,
                                                                                  jlong handle) {
-    Device* device = deviceOf(handle);
+    DeviceRef device = sharedDeviceOf(handle);
     return device && device->writesCD();
 }
 

@@ -2,30 +2,27 @@
 
 #include <memory>
 
+#include "Handles.h"
+
 namespace {
 
-using Retain = platform::disc::DeviceRef;
-
-Retain* retainOf(jlong handle) {
-    return reinterpret_cast<Retain*>(static_cast<std::uintptr_t>(handle));
-}
+// One handle's retain of its device.
+struct Retain {
+    platform::disc::DeviceRef device;
+};
 
 }  // namespace
 
 jlong retainedHandle(platform::disc::DeviceRef device) {
     // The Java side owns the retain from here until releaseHandle.
-    auto retain = std::make_unique<Retain>(std::move(device));
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(retain.release()));
-}
-
-platform::disc::Device* deviceOf(jlong handle) {
-    return handle ? retainOf(handle)->get() : nullptr;
+    return Handles<Retain>::add(std::make_shared<Retain>(Retain{std::move(device)}));
 }
 
 platform::disc::DeviceRef sharedDeviceOf(jlong handle) {
-    return handle ? *retainOf(handle) : nullptr;
+    std::shared_ptr<Retain> retain = Handles<Retain>::find(handle);
+    return retain ? retain->device : nullptr;
 }
 
 void releaseHandle(jlong handle) {
-    std::unique_ptr<Retain> retain(handle ? retainOf(handle) : nullptr);
+    Handles<Retain>::release(handle);
 }

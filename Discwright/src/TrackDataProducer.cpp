@@ -6,40 +6,40 @@
 #include "BrokenContract.h"
 #include "BurnController.h"
 #include "JNIHelpers.h"
+#include "JavaCall.h"
 #include "JavaThread.h"
 #include "JniScoped.h"
 #include "LogInt.h"
-#include "PendingException.h"
+#include "MethodTable.h"
 #include "log/SystemLog.h"
 
 std::shared_ptr<TrackDataProducer> TrackDataProducer::initWithDataSource(
     jobject dataSource, JNIEnv* env, unsigned trackIndex, unsigned trackLenInSeconds,
     unsigned trackLenInBytes, std::shared_ptr<BurnController> burnController) {
     if (!dataSource || !env) return nullptr;
-    jobject dsObjRef = env->NewGlobalRef(dataSource);
+    GlobalRef dsObjRef(env, dataSource);
     if (!dsObjRef) return nullptr;
-    jmethodID dsMIdRead = getMethodForInstance(env, dsObjRef, "a", "([B)I");
+    jmethodID dsMIdRead = lookUpMethodOf(env, dsObjRef.get(), {"a", "([B)I"});
     if (!dsMIdRead) {
-        env->ExceptionClear();
         reportBrokenContract("dsMIdRead");
-        env->DeleteGlobalRef(dsObjRef);
         return nullptr;
     }
-    auto producer =
-        std::make_shared<TrackDataProducer>(dsObjRef, dsMIdRead, trackIndex, trackLenInSeconds,
-                                            trackLenInBytes, std::move(burnController));
+    jobject logRef = dsObjRef.get();
+    auto producer = std::make_shared<TrackDataProducer>(std::move(dsObjRef), dsMIdRead, trackIndex,
+                                                        trackLenInSeconds, trackLenInBytes,
+                                                        std::move(burnController));
     NSLog(
         "TrackDataProducer.initWithDataSource(): trackIndex=%i, dsObjRef=%i, "
         "trackLengthInSeconds=%i, trackLengthInBytes=%i",
-        producer->trackIndex, asLogInt(dsObjRef), producer->trackLengthInSeconds,
+        producer->trackIndex, asLogInt(logRef), producer->trackLengthInSeconds,
         producer->trackLengthInBytes);
     return producer;
 }
 
-TrackDataProducer::TrackDataProducer(jobject dsObjRef, jmethodID dsMIdRead, unsigned trackIndex,
+TrackDataProducer::TrackDataProducer(GlobalRef dsObjRef, jmethodID dsMIdRead, unsigned trackIndex,
                                      unsigned trackLenInSeconds, unsigned trackLenInBytes,
                                      std::shared_ptr<BurnController> burnController)
-    : dsObjRef(dsObjRef),
+    : dsObjRef(std::move(dsObjRef)),
       dsMIdRead(dsMIdRead),
       trackLengthInBytes(trackLenInBytes),
       trackLengthInSeconds(static_cast<int>(trackLenInSeconds)),
@@ -47,13 +47,6 @@ TrackDataProducer::TrackDataProducer(jobject dsObjRef, jmethodID dsMIdRead, unsi
       burnCtrl(std::move(burnController)) {}
 
 TrackDataProducer::~TrackDataProducer() {
-    JNIEnv* env = currentJNIEnv();
-    if (!env) {
-        NSLog("Retrieving Java Env failed");
-        return;
-    }
-    env->DeleteGlobalRef(dsObjRef);
-    if (byteBuffer) env->DeleteGlobalRef(byteBuffer);
     NSLog("TrackDataProducer::dealloc - CALLED");
 }
 
@@ -65,10 +58,9 @@ bool TrackDataProducer::ensureReadBuffer(JNIEnv* env, std::uint32_t length) {
         clearPendingException(env);
         return false;
     }
-    auto global = static_cast<jbyteArray>(env->NewGlobalRef(array.get()));
+    GlobalRef global(env, array.get());
     if (!global) return false;
-    if (byteBuffer) env->DeleteGlobalRef(byteBuffer);
-    byteBuffer = global;
+    byteBuffer = std::move(global);
     byteBufferLength = static_cast<int>(length);
     return true;
 }
@@ -76,16 +68,16 @@ bool TrackDataProducer::ensureReadBuffer(JNIEnv* env, std::uint32_t length) {
 std::optional<std::uint32_t> TrackDataProducer::readFromSource(JNIEnv* env, std::uint32_t length,
                                                                std::uint64_t address) {
     if (!ensureReadBuffer(env, length)) return std::nullopt;
-    jint answer = env->CallIntMethod(dsObjRef, dsMIdRead, byteBuffer);
-    if (env->ExceptionCheck()) {
+    std::optional<jint> answer =
+        JavaCall(env).call<jint>(dsObjRef.get(), dsMIdRead, byteBuffer.get());
+    if (!answer) {
         NSLog("JavaDataSource read error: bufferLength=%i, address=%qi", length,
               static_cast<long long>(address));
-        clearPendingException(env);
         return std::nullopt;
     }
     // -1 (the end of the data) and any other negative answer deliver nothing; no source
     // can have stored more than its array holds.
-    return static_cast<std::uint32_t>(std::clamp<jint>(answer, 0, byteBufferLength));
+    return static_cast<std::uint32_t>(std::clamp<jint>(*answer, 0, byteBufferLength));
 }
 
 std::uint32_t TrackDataProducer::produceDataForTrack(platform::disc::Track&, std::uint8_t* buffer,
@@ -111,13 +103,14 @@ std::uint32_t TrackDataProducer::produceDataForTrack(platform::disc::Track&, std
     }
     // Only the needed bytes are copied out of the Java array; it is never written back.
     if (fromRead > 0) {
-        env->GetByteArrayRegion(byteBuffer, 0, static_cast<jsize>(fromRead),
+        env->GetByteArrayRegion(static_cast<jbyteArray>(byteBuffer.get()), 0,
+                                static_cast<jsize>(fromRead),
                                 reinterpret_cast<jbyte*>(buffer + fromSurplus));
     }
     if (held > fromRead) {
         surplus.resize(held - fromRead);
-        env->GetByteArrayRegion(byteBuffer, static_cast<jsize>(fromRead),
-                                static_cast<jsize>(held - fromRead),
+        env->GetByteArrayRegion(static_cast<jbyteArray>(byteBuffer.get()),
+                                static_cast<jsize>(fromRead), static_cast<jsize>(held - fromRead),
                                 reinterpret_cast<jbyte*>(surplus.data()));
     }
     std::memset(buffer + delivered, 0, length - delivered);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "GlobalRef.h"
 #include "disc/Track.h"
 
 class BurnController;
@@ -20,7 +21,7 @@ public:
         jobject dataSource, JNIEnv* env, unsigned trackIndex, unsigned trackLenInSeconds,
         unsigned trackLenInBytes, std::shared_ptr<BurnController> burnController);
 
-    TrackDataProducer(jobject dsObjRef, jmethodID dsMIdRead, unsigned trackIndex,
+    TrackDataProducer(GlobalRef dsObjRef, jmethodID dsMIdRead, unsigned trackIndex,
                       unsigned trackLenInSeconds, unsigned trackLenInBytes,
                       std::shared_ptr<BurnController> burnController);
     ~TrackDataProducer() override;
@@ -40,9 +41,9 @@ private:
     std::optional<std::uint32_t> readFromSource(JNIEnv* env, std::uint32_t length,
                                                 std::uint64_t address);
 
-    jobject dsObjRef;
+    GlobalRef dsObjRef;
     jmethodID dsMIdRead;
-    jbyteArray byteBuffer = nullptr;  // a global reference: made on the recorder's thread, reused
+    GlobalRef byteBuffer;  // a byte[]: made on the recorder's thread, reused
     int byteBufferLength = 0;
     // Taken from the data source beyond a request (the read buffer is longer than it);
     // these belong to the track before anything the source delivers next.

@@ -2,43 +2,33 @@
 
 #include <cstdio>
 
-#include "src/JniScope.h"
+#include "JavaCall.h"
+#include "MethodTable.h"
 
 CCDImportController::CCDImportController(JNIEnv* env, jobject listener)
-    : mEnv(env), mListener(listener), mListenerClass(env->GetObjectClass(listener)) {}
+    : mEnv(env), mListener(listener), mListenerClass(env, env->GetObjectClass(listener)) {}
 
-CCDImportController::~CCDImportController() {
-    if (mListenerClass) mEnv->DeleteLocalRef(mListenerClass);
-}
+CCDImportController::~CCDImportController() = default;
 
 jmethodID CCDImportController::Method(const char* name, const char* signature) {
-    jmethodID method = mEnv->GetMethodID(mListenerClass, name, signature);
-    if (!method) {
-        mEnv->ExceptionClear();
+    jmethodID method = lookUpMethod(mEnv, mListenerClass.get(), {name, signature});
+    if (!method)
         std::fprintf(stderr, "*** ERROR *** listener has no method %s%s\n", name, signature);
-    }
     return method;
 }
 
 void CCDImportController::HandleProgress(int status, int track, int trackPercent,
                                          int totalPercent) {
-    if (jmethodID method = Method("handleProgress", "(IIII)V")) {
-        mEnv->CallVoidMethod(mListener, method, status, track, trackPercent, totalPercent);
-        clearPendingException(mEnv);
-    }
+    JavaCall(mEnv).callVoid(mListener, Method("handleProgress", "(IIII)V"), status, track,
+                            trackPercent, totalPercent);
 }
 
 void CCDImportController::HandleError(int zero, int status) {
-    if (jmethodID method = Method("handleError", "(II)V")) {
-        mEnv->CallVoidMethod(mListener, method, zero, status);
-        clearPendingException(mEnv);
-    }
+    JavaCall(mEnv).callVoid(mListener, Method("handleError", "(II)V"), zero, status);
 }
 
 bool CCDImportController::WasCancelled() {
-    jmethodID method = Method("wasCancelled", "()Z");
-    if (!method) return false;
-    jboolean cancelled = mEnv->CallBooleanMethod(mListener, method);
-    if (clearPendingException(mEnv)) return false;
+    std::optional<jboolean> cancelled =
+        JavaCall(mEnv).call<jboolean>(mListener, Method("wasCancelled", "()Z"));
     return cancelled == JNI_TRUE;
 }

@@ -3,6 +3,8 @@
 // question, each looked up anew on the listener's class and called on the job's thread.
 #include <jni.h>
 
+#include "JniLocalRef.h"
+
 class CCDImportController {
 public:
     CCDImportController(JNIEnv* env, jobject listener);
@@ -19,5 +21,5 @@ private:
 
     JNIEnv* mEnv;
     jobject mListener;
-    jclass mListenerClass;
+    LocalRef<jclass> mListenerClass;
 };

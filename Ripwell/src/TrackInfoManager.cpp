@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "JavaCall.h"
+#include "MethodTable.h"
 #include "src/JniScope.h"
 
 namespace {
@@ -10,31 +12,34 @@ using ripwell::UtfChars;
 
 constexpr const char* kTrackInfoClass = "com/vmq/melotrax/pc/io/discwright/CDImportTrackInfo";
 
-struct TrackInfoMethods {
-    jmethodID getIndex, getArtist, getTitle, getAlbum, getGenre, getFilename, getCoverBytes,
-        getCoverMimeType, getGnTagId, getGnExtendedDataId, getID3Header;
-};
-
-struct MethodEntry {
-    jmethodID TrackInfoMethods::*slot;
-    const char* name;
-    const char* signature;
+// The getters, in this order.
+enum Getter {
+    kGetIndex,
+    kGetArtist,
+    kGetTitle,
+    kGetAlbum,
+    kGetGenre,
+    kGetFilename,
+    kGetCoverBytes,
+    kGetCoverMimeType,
+    kGetGnTagId,
+    kGetGnExtendedDataId,
+    kGetID3Header,
+    kGetterCount
 };
 
 constexpr const char* kString = "()Ljava/lang/String;";
-constexpr MethodEntry kMethods[] = {
-    {&TrackInfoMethods::getIndex, "getIndex", "()I"},
-    {&TrackInfoMethods::getArtist, "getArtist", kString},
-    {&TrackInfoMethods::getTitle, "getTitle", kString},
-    {&TrackInfoMethods::getAlbum, "getAlbum", kString},
-    {&TrackInfoMethods::getGenre, "getGenre", kString},
-    {&TrackInfoMethods::getFilename, "getFilename", kString},
-    {&TrackInfoMethods::getCoverBytes, "getCoverBytes", "()[B"},
-    {&TrackInfoMethods::getCoverMimeType, "getCoverMimeType", kString},
-    {&TrackInfoMethods::getGnTagId, "getGnTagId", kString},
-    {&TrackInfoMethods::getGnExtendedDataId, "getGnExtendedDataId", kString},
-    {&TrackInfoMethods::getID3Header, "getID3Header", "()[B"},
+constexpr JavaMethod kGetters[] = {
+    {"getIndex", "()I"},       {"getArtist", kString},
+    {"getTitle", kString},     {"getAlbum", kString},
+    {"getGenre", kString},     {"getFilename", kString},
+    {"getCoverBytes", "()[B"}, {"getCoverMimeType", kString},
+    {"getGnTagId", kString},   {"getGnExtendedDataId", kString},
+    {"getID3Header", "()[B"},
 };
+static_assert(std::size(kGetters) == kGetterCount);
+
+using TrackInfoMethods = MethodTable<kGetterCount>;
 
 int LookUpMethods(JNIEnv* env, TrackInfoMethods& methods) {
     LocalRef<jclass> trackInfoClass(env, env->FindClass(kTrackInfoClass));
@@ -43,27 +48,21 @@ int LookUpMethods(JNIEnv* env, TrackInfoMethods& methods) {
         std::fprintf(stderr, "*** ERROR *** class %s not found\n", kTrackInfoClass);
         return -1;
     }
-    for (const MethodEntry& entry : kMethods) {
-        methods.*entry.slot = env->GetMethodID(trackInfoClass.get(), entry.name, entry.signature);
-        if (!(methods.*entry.slot)) {
-            env->ExceptionClear();
-            std::fprintf(stderr, "*** ERROR *** %s has no method %s%s\n", kTrackInfoClass,
-                         entry.name, entry.signature);
-            return -2;
-        }
+    methods = TrackInfoMethods(env, trackInfoClass.get(), kGetters);
+    if (const JavaMethod* missing = methods.firstMissing()) {
+        std::fprintf(stderr, "*** ERROR *** %s has no method %s%s\n", kTrackInfoClass,
+                     missing->name, missing->signature);
+        return -2;
     }
     return 0;
 }
 
-// One call of a String getter; false when it threw.
-bool CallString(JNIEnv* env, jobject object, jmethodID method, jstring& out) {
-    out = static_cast<jstring>(env->CallObjectMethod(object, method));
-    return !clearPendingException(env);
-}
-
-bool CallBytes(JNIEnv* env, jobject object, jmethodID method, jbyteArray& out) {
-    out = static_cast<jbyteArray>(env->CallObjectMethod(object, method));
-    return !clearPendingException(env);
+// One call of an object getter; false when it threw.
+template <typename T>
+bool CallObject(JNIEnv* env, jobject object, jmethodID method, T& out) {
+    std::optional<T> answer = JavaCall(env).call<T>(object, method);
+    out = answer.value_or(nullptr);
+    return answer.has_value();
 }
 
 std::vector<std::uint8_t> CopyArray(JNIEnv* env, jbyteArray array) {
@@ -75,12 +74,13 @@ std::vector<std::uint8_t> CopyArray(JNIEnv* env, jbyteArray array) {
 
 // Reads one element in the documented call order; null when a getter threw.
 std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element, const TrackInfoMethods& m) {
-    jint index = env->CallIntMethod(element, m.getIndex);
-    if (clearPendingException(env)) return nullptr;
+    std::optional<jint> index = JavaCall(env).call<jint>(element, m[kGetIndex]);
+    if (!index) return nullptr;
     jstring texts[5];
-    jmethodID textGetters[] = {m.getTitle, m.getArtist, m.getAlbum, m.getGenre, m.getFilename};
+    jmethodID textGetters[] = {m[kGetTitle], m[kGetArtist], m[kGetAlbum], m[kGetGenre],
+                               m[kGetFilename]};
     for (int i = 0; i < 5; ++i) {
-        if (!CallString(env, element, textGetters[i], texts[i])) {
+        if (!CallObject(env, element, textGetters[i], texts[i])) {
             for (int j = 0; j < i; ++j) env->DeleteLocalRef(texts[j]);
             return nullptr;
         }
@@ -88,18 +88,18 @@ std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element, const TrackI
     LocalRef<jstring> title(env, texts[0]), artist(env, texts[1]), album(env, texts[2]),
         genre(env, texts[3]), filename(env, texts[4]);
     jbyteArray coverArray = nullptr;
-    if (!CallBytes(env, element, m.getCoverBytes, coverArray)) return nullptr;
+    if (!CallObject(env, element, m[kGetCoverBytes], coverArray)) return nullptr;
     LocalRef<jbyteArray> cover(env, coverArray);
     jstring mimeText = nullptr;
-    if (cover && !CallString(env, element, m.getCoverMimeType, mimeText)) return nullptr;
+    if (cover && !CallObject(env, element, m[kGetCoverMimeType], mimeText)) return nullptr;
     LocalRef<jstring> mime(env, mimeText);
     jstring tagText = nullptr, extendedText = nullptr;
-    if (!CallString(env, element, m.getGnTagId, tagText)) return nullptr;
+    if (!CallObject(env, element, m[kGetGnTagId], tagText)) return nullptr;
     LocalRef<jstring> tagId(env, tagText);
-    if (!CallString(env, element, m.getGnExtendedDataId, extendedText)) return nullptr;
+    if (!CallObject(env, element, m[kGetGnExtendedDataId], extendedText)) return nullptr;
     LocalRef<jstring> extendedId(env, extendedText);
     jbyteArray id3Array = nullptr;
-    if (!CallBytes(env, element, m.getID3Header, id3Array)) return nullptr;
+    if (!CallObject(env, element, m[kGetID3Header], id3Array)) return nullptr;
     LocalRef<jbyteArray> id3(env, id3Array);
 
     std::vector<std::uint8_t> coverBytes =
@@ -111,7 +111,7 @@ std::unique_ptr<CTrackInfo> ReadTrack(JNIEnv* env, jobject element, const TrackI
         filenameChars(env, filename.get()), mimeChars(env, mime.get()), tagChars(env, tagId.get()),
         extendedChars(env, extendedId.get());
     return std::make_unique<CTrackInfo>(
-        index, titleChars.get(), artistChars.get(), albumChars.get(), genreChars.get(),
+        *index, titleChars.get(), artistChars.get(), albumChars.get(), genreChars.get(),
         filenameChars.get(), mimeChars.get(), coverBytes.data(),
         static_cast<std::int32_t>(coverBytes.size()), tagChars.get(), extendedChars.get(),
         id3Bytes.data(), static_cast<std::int32_t>(id3Bytes.size()));
@@ -130,7 +130,7 @@ const CTrackInfo* CTrackInfoManager::GetTrack(std::int32_t position) const {
 int CTrackInfoManager::CreateManager(JNIEnv* env, jobjectArray trackInfos,
                                      std::unique_ptr<CTrackInfoManager>& out) {
     out.reset();
-    TrackInfoMethods methods{};
+    TrackInfoMethods methods;
     if (int error = LookUpMethods(env, methods)) return error;
     if (!trackInfos) {
         std::fprintf(stderr, "*** ERROR *** no track info array\n");

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Handles.h"
 #include "MacPlayer.h"
-#include "src/PlayerRegistry.h"
 #include "src/callbacks.h"
 
 std::string EndOfMediaText(OSStatus status) {
@@ -29,7 +29,7 @@ void ScheduledAudioFileRegionCompletionCallback(void* userData, ScheduledAudioFi
             static_cast<int>(result), text, static_cast<int>(syscall(SYS_gettid)));
     // A share of the player keeps it alive for the call, even when the host releases
     // it meanwhile, from inside the call or from another thread.
-    if (std::shared_ptr<MacPlayer> player = FindPlayer(HandleOf(static_cast<MacPlayer*>(userData))))
+    if (auto player = Handles<MacPlayer>::find(jnikit::handleOf(static_cast<MacPlayer*>(userData))))
         player->NotifyEndOfMedia(result, EndOfMediaText(result).c_str());
     fprintf(stderr, "ScheduledAudioFileRegionCompletionCallback() - END\n");
 }

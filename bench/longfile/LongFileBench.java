@@ -5,10 +5,13 @@ import java.util.Arrays;
 
 /**
  * For bench/longfile.bench.sh: one file through a host stream that counts what it
- * delivers. Prints "open_ms bytes_read seek_ms..." for the seek targets (seconds) given;
+ * delivers. Prints "open_ms bytes_read seek_ms..." for the seek targets (seconds) given
+ * (open_ms: the median of three createPlayer calls after a first; bytes_read: of one);
  * the file sounds only from each target on (a tone at the sink marks the new position).
  */
 public final class LongFileBench {
+    static final int OPENS = 3;
+
     static final class CountingStream extends FileDS {
         long bytes;
 
@@ -83,12 +86,21 @@ public final class LongFileBench {
         MacPlayerProxy proxy = new MacPlayerProxy();
         StringBuilder line = new StringBuilder();
         try (Ear ear = new Ear()) {
-            CountingStream stream = new CountingStream(path);
-            long t0 = System.nanoTime();
-            long handle = proxy.createPlayer(stream);
-            double openMs = (System.nanoTime() - t0) / 1e6;
-            if (handle == 0) throw new AssertionError("createPlayer gave 0 for " + path);
-            line.append(String.format("%.1f %d", openMs, stream.bytes));
+            // The median of three opens after a first, which also pays for loading the
+            // libraries and warming the caches; the player of the last plays.
+            double[] opens = new double[OPENS];
+            CountingStream stream = null;
+            long handle = 0;
+            for (int i = -1; i < OPENS; i++) {
+                if (handle != 0) proxy.dealloc(handle);
+                stream = new CountingStream(path);
+                long t0 = System.nanoTime();
+                handle = proxy.createPlayer(stream);
+                if (i >= 0) opens[i] = (System.nanoTime() - t0) / 1e6;
+                if (handle == 0) throw new AssertionError("createPlayer gave 0 for " + path);
+            }
+            Arrays.sort(opens);
+            line.append(String.format("%.1f %d", opens[OPENS / 2], stream.bytes));
             proxy.play(handle);
             for (int target : targets) {
                 Thread.sleep(400);  // playing the quiet part

@@ -11,8 +11,8 @@ import org.objectweb.asm.commons.Remapper;
 
 /**
  * Copies a class tree, renaming every method written as "obf$name" to "name", in
- * declarations, call sites and method handles alike. This gives classes the shape an
- * obfuscator leaves behind, such as two methods a()J and a()V.
+ * declarations, call sites and method handles alike. This gives classes the shape the
+ * host contract names and Java source cannot declare, such as two methods a()J and a()V.
  */
 public final class MethodRenamer {
     static final String MARK = "obf$";

@@ -84,8 +84,7 @@ void removeWindow(BridgedView& entry) {
 void tellCanvasOfFocus(BridgedView& entry) {
     JNIEnv* env = mainThreadEnv();
     if (!env || !entry.canvas || !entry.tookFocus) return;
-    env->CallVoidMethod(entry.canvas, entry.tookFocus);
-    clearMainThreadException("the Canvas's focus request");
+    env->CallVoidMethod(entry.canvas, entry.tookFocus);  // main-thread work clears what it throws
 }
 
 // Tells the view the host's scale in GTK's units when it changed.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "log/SystemLog.h"
+#include "ui/MainThreadWork.h"
 
 namespace platform::ui {
 
@@ -113,7 +114,9 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
     // A click anywhere in the view, seen before the widgets under it take it.
     GtkGesture* gesture = gtk_gesture_multi_press_new(popup_);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
-    g_signal_connect(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this);
+    // As main-thread work: the press may tell the Canvas in Java that the view has the keys.
+    connectMainThreadSignal(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this, nullptr,
+                            GdkLock::kHeldByEmitter);
     gesture_ = gesture;
 
     {

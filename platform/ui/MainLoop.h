@@ -13,14 +13,7 @@ GMainContext* mainContext();
 // process has no Java VM. Only valid on the main thread.
 JNIEnv* mainThreadEnv();
 
-// Runs one piece of main-thread work: under GDK's lock (shared with other GTK users of
-// the process), with any Java exception it leaves behind reported and cleared.
-template <typename Work>
-void runMainThreadWork(Work&& work);
-
-// Logs and clears a Java exception left pending on the main thread.
-void clearMainThreadException(const char* where);
-
+// GDK's lock (shared with other GTK users of the process) for the scope.
 class GdkLockScope {
 public:
     GdkLockScope();
@@ -29,11 +22,7 @@ public:
     GdkLockScope& operator=(const GdkLockScope&) = delete;
 };
 
-template <typename Work>
-void runMainThreadWork(Work&& work) {
-    GdkLockScope lock;
-    work();
-    clearMainThreadException("a main-thread call");
-}
+// Hands GTK's events to GTK as main-thread work (GDK's event source holds the lock).
+void dispatchGtkEventsAsMainThreadWork();
 
 }  // namespace platform::ui

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "PendingException.h"
 #include "log/SystemLog.h"
 #include "ui/LoadedLibrary.h"
 #include "ui/MainLoop.h"
@@ -69,7 +70,9 @@ bool initGtk() {
     GdkLockScope lock;
     gtk_parse_args(nullptr, nullptr);
     sigaction(SIGPIPE, &pipeAction, nullptr);
-    return gtk_init_check(nullptr, nullptr);
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    dispatchGtkEventsAsMainThreadWork();
+    return true;
 }
 
 // False, with the reason logged, when GTK cannot run here.
@@ -103,7 +106,13 @@ void runLoop(JNIEnv* env, GMainContext* context) {
             env = nullptr;
         }
         g_main_context_iteration(context, TRUE);
-        if (env) env->PopLocalFrame(nullptr);
+        if (!env) continue;
+        // What a source of another library left behind outside main-thread work.
+        if (env->ExceptionCheck()) {
+            NSLog("Main thread: a Java exception escaped a source outside main-thread work");
+            clearPendingException(env);
+        }
+        env->PopLocalFrame(nullptr);
     }
 }
 
@@ -164,14 +173,6 @@ GdkLockScope::~GdkLockScope() {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_threads_leave();
     G_GNUC_END_IGNORE_DEPRECATIONS
-}
-
-void clearMainThreadException(const char* where) {
-    JNIEnv* env = mainThreadEnv();
-    if (!env || !env->ExceptionCheck()) return;
-    NSLog("Main thread: a Java exception escaped %s", where);
-    env->ExceptionDescribe();
-    env->ExceptionClear();
 }
 
 }  // namespace platform::ui

@@ -17,12 +17,27 @@ DESKTOP_API bool startMainThread();
 // True on the main thread.
 DESKTOP_API bool isMainThread();
 
-// Runs `call` on the main thread. On the main thread it runs at once, before this
-// returns. Elsewhere it is queued behind earlier calls; with `waitUntilDone` the caller
-// blocks until it has run. Calls queued from one thread run in the order queued. A call
-// that cannot run (no main thread) is dropped and false is returned.
+// Runs `call` on the main thread, as main-thread work (ui/MainThreadWork.h). It is queued
+// behind the calls queued before it, from any thread, the main thread too; with
+// `waitUntilDone` the caller blocks until it has run. Only a waiting call made on the main
+// thread runs at once, before this returns: it must answer now. Calls run in the order
+// queued. A call that cannot run (no main thread) is dropped and false is returned.
 // Never wait from inside a call that came on the main thread for work queued to it.
 DESKTOP_API bool performOnMainThread(std::function<void()> call, bool waitUntilDone);
+
+// Destroys an object bound to the main thread (a view and its GTK widgets) there, never
+// inside the main-thread work that let it go: from the main thread it is queued behind that
+// work; from another thread the caller waits until it is gone. Without a main thread it is
+// destroyed at once.
+DESKTOP_API void destroyOnMainThread(std::function<void()> destroy);
+
+// The deleter of such an object's shared_ptr: its last share may go on any thread.
+struct MainThreadDeleter {
+    template <typename T>
+    void operator()(T* object) const {
+        destroyOnMainThread([object] { delete object; });
+    }
+};
 
 // A timer on the main run loop. The callback runs on the main thread; destroying the
 // timer (from any thread) cancels it, and once the destructor returns the callback is

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui/MainThreadWork.h"
 #include "ui/ProcessLifetime.h"
 
 namespace platform::ui {
@@ -84,6 +85,8 @@ private:
                 centre.delivered_.notify_all();
             }
         } done{*this, r, self};
+        // On the main thread a post may come from a source outside main-thread work.
+        MainThreadWork work(GdkLock::kTake, "a notification");
         r.handler(notification);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The default notification centre: observers by name and sender; a post is delivered
-// synchronously on the posting thread to every matching observer.
+// synchronously on the posting thread to every matching observer (on the main thread, each
+// delivery as main-thread work).
 #include <any>
 #include <functional>
 #include <map>

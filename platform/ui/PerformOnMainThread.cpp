@@ -7,6 +7,7 @@
 #include "log/SystemLog.h"
 #include "ui/MainLoop.h"
 #include "ui/MainThread.h"
+#include "ui/MainThreadWork.h"
 #include "ui/ProcessLifetime.h"
 
 namespace platform::ui {
@@ -61,7 +62,8 @@ void runGuarded(const std::function<void()>& call) {
 }
 
 void runCall(const std::function<void()>& call) {
-    runMainThreadWork([&] { runGuarded(call); });
+    MainThreadWork work(GdkLock::kTake, "a main-thread call");
+    runGuarded(call);
 }
 
 gboolean dispatchCalls(gpointer) {
@@ -96,12 +98,15 @@ void scheduleDispatch(GMainContext* context) {
 
 bool performOnMainThread(std::function<void()> call, bool waitUntilDone) {
     if (!call) return false;
-    if (isMainThread()) {
-        // Already inside main-thread work, which holds GDK's lock where it is needed.
-        runGuarded(call);
+    bool onMain = isMainThread();
+    if (onMain && waitUntilDone) {
+        // The one call that runs inline: it must answer now, and waiting for the queue
+        // from the main thread would wait for itself. Nested in the work that made it.
+        runCall(call);
         return true;
     }
-    if (!startMainThread()) return false;
+    // A call for later, from the main thread too, goes behind those already queued.
+    if (!onMain && !startMainThread()) return false;
     std::shared_ptr<Completion> completion;
     if (waitUntilDone) completion = std::make_shared<Completion>();
     CallQueue& q = queue();
@@ -115,6 +120,11 @@ bool performOnMainThread(std::function<void()> call, bool waitUntilDone) {
     }
     if (completion) completion->wait();
     return true;
+}
+
+void destroyOnMainThread(std::function<void()> destroy) {
+    if (!destroy) return;
+    if (!performOnMainThread(destroy, !isMainThread())) destroy();
 }
 
 }  // namespace platform::ui

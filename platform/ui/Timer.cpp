@@ -5,6 +5,7 @@
 #include "log/SystemLog.h"
 #include "ui/MainLoop.h"
 #include "ui/MainThread.h"
+#include "ui/MainThreadWork.h"
 
 namespace platform::ui {
 
@@ -27,13 +28,14 @@ gboolean fire(gpointer data) {
         if (s.cancelled) return G_SOURCE_REMOVE;
         s.running = true;
     }
-    runMainThreadWork([&] {
+    {
+        MainThreadWork work(GdkLock::kTake, "a timer");
         try {
             s.callback();
         } catch (...) {
             NSLog("Main thread: a timer callback failed");
         }
-    });
+    }
     std::lock_guard lock(s.mutex);
     s.running = false;
     s.idle.notify_all();

@@ -24,6 +24,13 @@ void quietLibcdio() {
     std::call_once(once, [] { cdio_log_set_handler(logLibcdio); });
 }
 
+// libcdio's drive scan reads the mount table through getmntent's one static buffer: two
+// threads scanning at once (two hosts' polls) overrun each other's entries. One at a time.
+std::mutex& libcdioMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 struct CdioCloser {
     void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
 };
@@ -46,10 +53,7 @@ std::string albumTitle(CdIo_t* cdio) {
     return title ? title : "";
 }
 
-}  // namespace
-
-std::optional<MountedVolume> discVolume(const std::string& source) {
-    quietLibcdio();
+std::optional<MountedVolume> openedDiscVolume(const std::string& source) {
     CdioHandle cdio(cdio_open(source.c_str(), DRIVER_UNKNOWN));
     if (!cdio) return std::nullopt;
     track_t first = cdio_get_first_track_num(cdio.get());
@@ -73,18 +77,28 @@ std::optional<MountedVolume> discVolume(const std::string& source) {
     return volume;
 }
 
+}  // namespace
+
+std::optional<MountedVolume> discVolume(const std::string& source) {
+    quietLibcdio();
+    std::lock_guard lock(libcdioMutex());
+    return openedDiscVolume(source);
+}
+
 std::vector<MountedVolume> driveVolumes() {
     quietLibcdio();
     std::vector<MountedVolume> volumes;
+    std::lock_guard lock(libcdioMutex());
     std::unique_ptr<char*, DeviceListFree> devices(cdio_get_devices(DRIVER_DEVICE));
     for (char** device = devices.get(); device && *device; ++device) {
-        if (auto volume = discVolume(*device)) volumes.push_back(std::move(*volume));
+        if (auto volume = openedDiscVolume(*device)) volumes.push_back(std::move(*volume));
     }
     return volumes;
 }
 
 VolumeStatus ejectDrive(const std::string& device) {
     quietLibcdio();
+    std::lock_guard lock(libcdioMutex());
     return cdio_eject_media_drive(device.c_str()) == DRIVER_OP_SUCCESS ? kVolumeNoErr : kVolumeBusy;
 }
 

@@ -100,6 +100,8 @@ std::optional<CueSheetInfo> readCueSheet(std::string_view text, std::string* pro
             info.tracks.push_back(*kind);
         } else if (command == "TITLE" && info.tracks.empty() && !info.title) {
             if (parts.size() >= 2) info.title = titleText(line, parts[1]);
+        } else if (command == "FILE" && parts.size() >= 2) {
+            info.files.emplace_back(parts[1]);
         } else if (command == "REM" && parts.size() >= 2 && upper(parts[1]) == "LOCKED") {
             info.locked = true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // What a CUE sheet says about its disc, read from the sheet's bytes: the disc-level
-// TITLE, each track's kind, and whether a "REM LOCKED" line pins the disc in place.
+// TITLE, each track's kind, the data files it names, and whether a "REM LOCKED" line pins
+// the disc in place.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ enum class CueTrackKind { Audio, Data };
 struct CueSheetInfo {
     std::optional<std::string> title;  // the bytes of the sheet (UTF-8), quotes removed
     std::vector<CueTrackKind> tracks;
+    std::vector<std::string> files;  // each FILE line's name, as the sheet gives it
     bool locked = false;
 
     // An audio CD starts with an audio track; a data track first makes a data CD.

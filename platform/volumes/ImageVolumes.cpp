@@ -1,7 +1,12 @@
 #include "volumes/ImageVolumes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -16,7 +21,7 @@ namespace {
 
 constexpr std::string_view kSetting = "MELOTRAX_AUDIO_CD_IMAGES";
 // A sheet is a few kilobytes; anything this big is not one (an image listed by mistake).
-constexpr std::streamoff kMaxSheetBytes = 1 << 20;
+constexpr off_t kMaxSheetBytes = 1 << 20;
 
 std::mutex detachedMutex;
 std::set<std::string>& detached() {
@@ -43,25 +48,74 @@ std::vector<std::string> attachedPaths() {
     return paths;
 }
 
-std::optional<CueSheetInfo> readSheetFile(const std::string& path, std::string* problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// A descriptor closed with its scope.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path)
+        // Non-blocking: opening a FIFO listed by mistake must not wait for a writer.
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::optional<std::string> readRegularFile(const std::string& path, std::string* problem) {
+    OpenFile file(path);
+    if (file.fd() < 0) {
         *problem = "cannot open it";
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxSheetBytes) {
-        *problem = "not a CUE sheet (too large or unreadable)";
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        *problem = "not a regular file";
         return std::nullopt;
     }
-    in.seekg(0);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), size)) {
-        *problem = "cannot read it";
+    if (info.st_size > kMaxSheetBytes) {
+        *problem = "not a CUE sheet (too large)";
         return std::nullopt;
     }
-    return readCueSheet(text, problem);
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::read(file.fd(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);  // a file cut short since fstat reads as what it holds now
+    return text;
+}
+
+// The first data file the sheet names that is not a regular file beside it (or where an
+// absolute name points); nothing when all are there.
+std::optional<std::string> missingDataFile(const std::string& sheetPath,
+                                           const CueSheetInfo& sheet) {
+    std::filesystem::path folder = std::filesystem::path(sheetPath).parent_path();
+    for (const std::string& name : sheet.files) {
+        std::filesystem::path file(name);
+        if (file.is_relative()) file = folder / file;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<CueSheetInfo> readSheetFile(const std::string& path, std::string* problem) {
+    std::optional<std::string> text = readRegularFile(path, problem);
+    if (!text) return std::nullopt;
+    std::optional<CueSheetInfo> sheet = readCueSheet(*text, problem);
+    if (!sheet) return std::nullopt;
+    if (std::optional<std::string> missing = missingDataFile(path, *sheet)) {
+        *problem = "its data file \"" + *missing + "\" is missing";
+        return std::nullopt;
+    }
+    return sheet;
 }
 
 MountedVolume volumeOf(const std::string& path, const CueSheetInfo& sheet) {

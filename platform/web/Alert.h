@@ -12,4 +12,20 @@ namespace platform::web {
 int runModalAlert(const String& messageText, const String& informativeText,
                   const std::optional<String>& alternateButton);
 
+// While one lives, the alerts opened on the main thread belong to `owner`.
+class AlertOwnerScope {
+public:
+    explicit AlertOwnerScope(const void* owner);
+    ~AlertOwnerScope();
+    AlertOwnerScope(const AlertOwnerScope&) = delete;
+    AlertOwnerScope& operator=(const AlertOwnerScope&) = delete;
+
+private:
+    const void* previous_;
+};
+
+// Ends the running alerts of `owner` as if the alternate button was chosen; each one's
+// runModalAlert returns once the main loop gets back to it.
+void dismissAlertsOf(const void* owner);
+
 }  // namespace platform::web

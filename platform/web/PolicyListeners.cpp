@@ -23,24 +23,4 @@ void DecisionListener::ignore() {
     g_object_unref(std::exchange(decision_, nullptr));
 }
 
-FormSubmissionListener::FormSubmissionListener(WebKitWebView* view,
-                                               WebKitFormSubmissionRequest* request)
-    : view_(view), request_(WEBKIT_FORM_SUBMISSION_REQUEST(g_object_ref(request))) {}
-
-FormSubmissionListener::~FormSubmissionListener() {
-    if (request_) use();
-}
-
-void FormSubmissionListener::use() {
-    if (!request_) return;
-    webkit_form_submission_request_submit(request_);
-    g_object_unref(std::exchange(request_, nullptr));
-}
-
-void FormSubmissionListener::ignore() {
-    if (!request_) return;
-    webkit_web_view_stop_loading(view_);
-    g_object_unref(std::exchange(request_, nullptr));
-}
-
 }  // namespace platform::web

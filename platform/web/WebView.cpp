@@ -2,50 +2,54 @@
 
 #include <glib.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "foundation/Text.h"
-#include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
-#include "web/FormEncoding.h"
 #include "web/OwnPost.h"
 #include "web/WebContext.h"
 #include "web/WebViewImpl.h"
 
 namespace platform::web {
+namespace {
+
+constexpr const char* kImplKey = "melotrax-web-view";
+
+WebKitWebView* makeBackendView(WebKitWebView* opener) {
+    // A page's new window shares its opener's web process, settings and user content.
+    gpointer made = opener ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, nullptr)
+                           : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(),
+                                          "user-content-manager", sharedUserContent(), nullptr);
+    return WEBKIT_WEB_VIEW(g_object_ref_sink(made));
+}
+
+}  // namespace
+
+WebKitWebView* WebView::Impl::opener = nullptr;
+std::vector<WebView::Impl*> WebView::Impl::openedViews;
+
+WebView::Impl* WebView::Impl::of(WebKitWebView* view) {
+    return view ? static_cast<Impl*>(g_object_get_data(G_OBJECT(view), kImplKey)) : nullptr;
+}
 
 WebView::WebView() : impl_(std::make_unique<Impl>(*this)) {
-    impl_->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(sharedWebContext()));
-    g_object_ref_sink(impl_->view);
+    impl_->view = makeBackendView(Impl::opener);
+    if (Impl::opener) {
+        impl_->openedByPage = true;
+        Impl::openedViews.push_back(impl_.get());
+    }
+    g_object_set_data(G_OBJECT(impl_->view), kImplKey, impl_.get());
     impl_->connectSignals();
 }
 
 WebView::~WebView() {
+    cancelPageRulesWait(impl_.get());
+    std::erase(Impl::openedViews, impl_.get());
     for (gulong id : impl_->handlers) g_signal_handler_disconnect(impl_->view, id);
+    g_object_set_data(G_OBJECT(impl_->view), kImplKey, nullptr);
     webkit_web_view_stop_loading(impl_->view);
     gtk_widget_destroy(GTK_WIDGET(impl_->view));
     g_object_unref(impl_->view);
-}
-
-void WebView::retain() {
-    impl_->references.fetch_add(1);
-}
-
-void WebView::release() {
-    if (impl_->references.fetch_sub(1) != 1) return;
-    if (ui::isMainThread() && impl_->callbackDepth > 0) {
-        // Inside one of our own signal handlers: destroy once the backend has returned.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer view) -> gboolean {
-                delete static_cast<WebView*>(view);
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-        return;
-    }
-    ui::performOnMainThread([this] { delete this; }, true);
 }
 
 void WebView::setFrameLoadDelegate(FrameLoadDelegate* delegate) {
@@ -63,9 +67,8 @@ WebFrame& WebView::mainFrame() {
 }
 
 std::optional<String> WebView::mainFrameURL() const {
-    const char* uri = webkit_web_view_get_uri(impl_->view);
-    if (!uri) return std::nullopt;
-    return fromUtf8(uri);
+    std::lock_guard lock(impl_->urlMutex);
+    return impl_->url;
 }
 
 double WebView::estimatedProgress() const {
@@ -73,6 +76,7 @@ double WebView::estimatedProgress() const {
 }
 
 void WebView::stopLoading() {
+    cancelPageRulesWait(impl_.get());
     webkit_web_view_stop_loading(impl_->view);
 }
 
@@ -93,7 +97,7 @@ void WebView::reload() {
 }
 
 void WebView::close() {
-    webkit_web_view_stop_loading(impl_->view);
+    stopLoading();
     impl_->closed = true;
 }
 
@@ -112,7 +116,8 @@ _GtkWidget* WebView::widget() const {
 
 void WebFrame::loadRequest(const URLRequest& request) {
     WebView::Impl& impl = *view_.impl_;
-    if (impl.closed || !request.url) return;
+    // A page's new window: the backend loads this same request into it.
+    if (impl.closed || impl.openedByPage || !request.url) return;
     // The backend reads the text as Latin-1: characters outside ASCII go as their
     // percent-escaped UTF-8, as a browser's address bar sends them.
     gchar* escaped =
@@ -120,21 +125,25 @@ void WebFrame::loadRequest(const URLRequest& request) {
     std::string url = escaped;
     g_free(escaped);
     if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) return;
-    if (request.method != "POST") {
-        impl.ownPost.reset();
-        WebKitURIRequest* uriRequest = webkit_uri_request_new(url.c_str());
-        webkit_web_view_load_request(impl.view, uriRequest);
-        g_object_unref(uriRequest);
-        return;
-    }
-    impl.ownPost = WebView::Impl::OwnPost{url, request.body.value_or(Data{}), false};
-    if (webkit_web_view_get_uri(impl.view)) {
-        impl.submitOwnPost();
-    } else {
-        // A form needs a document to live in.
-        impl.blankPageForPost = true;
-        webkit_web_view_load_html(impl.view, "<!DOCTYPE html><html></html>", "about:blank");
-    }
+    // No page before the rules against pings are in place.
+    whenPageRulesReady(&impl, [&impl, url, method = request.method, body = request.body] {
+        if (impl.closed) return;  // released or closed while the rules were compiled
+        if (method != "POST") {
+            impl.ownPost.reset();
+            WebKitURIRequest* uriRequest = webkit_uri_request_new(url.c_str());
+            webkit_web_view_load_request(impl.view, uriRequest);
+            g_object_unref(uriRequest);
+            return;
+        }
+        impl.ownPost = WebView::Impl::OwnPost{url, decodeFormBody(body.value_or(Data{}))};
+        if (impl.owner.mainFrameURL()) {
+            impl.submitOwnPost();
+        } else {
+            // A form needs a document to live in.
+            impl.blankPageForPost = true;
+            webkit_web_view_load_html(impl.view, "<!DOCTYPE html><html></html>", "about:blank");
+        }
+    });
 }
 
 std::string WebFrame::description() const {
@@ -155,53 +164,63 @@ std::string WebError::userInfoDescription() const {
            "\";\n    NSLocalizedDescription = \"" + toUtf8(message) + "\";\n}";
 }
 
-namespace {
-
-// A view whose last reference is gone already has its deletion queued on the main thread;
-// a signal handled before that must not take it back from zero and delete it a second time.
-bool retainIfReferenced(std::atomic<int>& references) {
-    int count = references.load();
-    while (count > 0) {
-        if (references.compare_exchange_weak(count, count + 1)) return true;
+void WebView::Impl::setURL(const char* uri) {
+    std::lock_guard lock(urlMutex);
+    // The backend says "" where there is no page (a failed first load, a dead web process).
+    if (uri && *uri) {
+        url = fromUtf8(uri);
+    } else {
+        url.reset();
     }
-    return false;
-}
-
-}  // namespace
-
-CallbackScope::CallbackScope(WebView::Impl& impl)
-    : impl_(impl), retained_(retainIfReferenced(impl.references)) {
-    ++impl_.callbackDepth;
-}
-
-CallbackScope::~CallbackScope() {
-    --impl_.callbackDepth;
-    if (retained_) impl_.owner.release();
 }
 
 void WebView::Impl::postProgress(const char* name) {
+    if (closed) return;
     ui::Notification notification{name, &owner, {}};
     ui::NotificationCenter::defaultCenter().post(notification);
 }
 
+void WebView::Impl::loadStarted() {
+    loadFailed = false;
+    loadActive = true;
+    lastEstimate = -1;
+    postProgress(WebViewProgressStartedNotification);
+}
+
+void WebView::Impl::loadEnded() {
+    postsInFlight.clear();
+    if (!loadActive) return;
+    loadActive = false;
+    postProgress(WebViewProgressFinishedNotification);
+}
+
 void WebView::Impl::updateProgress() {
+    // Only a load that has started: the backend moves its estimate before the policy is
+    // asked, and back to 0 when a load ends.
+    if (!loadActive) return;
     double estimate = webkit_web_view_get_estimated_load_progress(view);
-    if (!progressActive) {
-        progressActive = true;
-        lastEstimate = -1;
-        postProgress(WebViewProgressStartedNotification);
+    if (estimate >= 1.0 || estimate == lastEstimate) return;  // the finish says "1.0"
+    lastEstimate = estimate;
+    postProgress(WebViewProgressEstimateChangedNotification);
+}
+
+void WebView::Impl::reportFailedLoad(const std::string& message, const std::string& failingURL) {
+    if (closed) return;
+    if (frameLoadDelegate) {
+        WebError failure{fromUtf8(message), "melotrax-web", 0, fromUtf8(failingURL)};
+        frameLoadDelegate->didFailLoad(owner, failure, frame);
     }
-    if (estimate >= 1.0) {
-        progressActive = false;
-        postProgress(WebViewProgressFinishedNotification);
-    } else if (estimate != lastEstimate) {
-        lastEstimate = estimate;
-        postProgress(WebViewProgressEstimateChangedNotification);
-    }
+    loadEnded();
+}
+
+void WebView::Impl::reportRefusedDownload(const std::string& uri) {
+    CallbackScope scope(*this);
+    reportFailedLoad("Downloads are refused", uri);
 }
 
 void WebView::Impl::submitOwnPost() {
-    std::string script = ownPostScript(ownPost->url, decodeFormBody(ownPost->body));
+    std::string script = ownPostScript(ownPost->url, ownPost->fields);
+    ownPost.reset();
     // An isolated world: the page's own scripts cannot see or change the form.
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, "melotrax-post", nullptr, nullptr,
                                         nullptr, nullptr);

@@ -29,17 +29,21 @@ public:
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
 
-    // Any thread. The last release destroys the view on the main thread; during one of
-    // the view's own delegate calls that waits until the call has returned.
+    // Any thread. From the last release on, the view is quiet: it calls no delegate, loads
+    // nothing, and an alert it shows ends. It is destroyed on the main thread once none of
+    // its signal handlers or dialogs is running, never inside a call of the backend.
+    // The last release waits for the main thread unless it runs there.
     void retain();
     void release();
+    // Main thread: the last reference is gone.
+    bool isReleased() const;
 
     void setFrameLoadDelegate(FrameLoadDelegate* delegate);
     void setPolicyDelegate(PolicyDelegate* delegate);
     void setUIDelegate(UIDelegate* delegate);
 
     WebFrame& mainFrame();
-    // The main frame's URL text, none before anything was loaded.
+    // Any thread: the main frame's URL text, none when the view has no page.
     std::optional<String> mainFrameURL() const;
     double estimatedProgress() const;
 

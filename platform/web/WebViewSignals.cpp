@@ -3,9 +3,9 @@
 #include <string>
 
 #include "foundation/Text.h"
-#include "ui/NotificationCenter.h"
-#include "web/FormEncoding.h"
-#include "web/PolicyListeners.h"
+#include "log/SystemLog.h"
+#include "web/Alert.h"
+#include "web/Navigation.h"
 #include "web/WebViewImpl.h"
 
 namespace platform::web {
@@ -13,120 +13,11 @@ namespace {
 
 using Impl = WebView::Impl;
 
-// Each webkit_uri_request_get_uri call rebuilds the text and frees the one it returned
-// before, so the text is copied once and only the copy is used.
-std::optional<std::string> uriOf(WebKitURIRequest* request) {
-    const char* uri = webkit_uri_request_get_uri(request);
-    if (!uri) return std::nullopt;
-    return std::string(uri);
-}
-
-URLRequest requestOf(WebKitURIRequest* request, const std::optional<std::string>& uri) {
+URLRequest requestOf(WebKitURIRequest* request) {
     URLRequest result;
-    if (uri) result.url = fromUtf8(*uri);
+    if (const char* uri = webkit_uri_request_get_uri(request)) result.url = fromUtf8(uri);
     if (const char* method = webkit_uri_request_get_http_method(request)) result.method = method;
     return result;
-}
-
-bool isBlankPage(const std::optional<std::string>& uri) {
-    return uri == "about:blank";
-}
-
-// Passes the answer on and remembers it.
-class RecordedAnswer final : public PolicyDecisionListener {
-public:
-    explicit RecordedAnswer(PolicyDecisionListener& inner) : inner_(inner) {}
-    void use() override { inner_.use(); }
-    void ignore() override {
-        ignored = true;
-        inner_.ignore();
-    }
-    bool ignored = false;
-
-private:
-    PolicyDecisionListener& inner_;
-};
-
-void askPolicy(Impl& impl, const URLRequest& request, PolicyDecisionListener& listener) {
-    if (impl.closed) return listener.ignore();
-    if (!impl.policyDelegate) return listener.use();
-    impl.policyDelegate->decidePolicyForNavigationAction(impl.owner, request, impl.frame, listener);
-}
-
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                        WebKitPolicyDecisionType type, Impl* impl) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    CallbackScope scope(*impl);
-    DecisionListener listener(decision);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // The new window asks for its own page when it loads it.
-        listener.use();
-        return TRUE;
-    }
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
-    const std::optional<std::string> uri = uriOf(uriRequest);
-    if (impl->blankPageForPost && isBlankPage(uri)) {
-        listener.use();
-        return TRUE;
-    }
-    URLRequest request = requestOf(uriRequest, uri);
-    if (request.method == "POST") {
-        if (impl->ownPost && uri && impl->ownPost->url == *uri && !impl->ownPost->approved) {
-            request.body = impl->ownPost->body;
-            RecordedAnswer answer(listener);
-            askPolicy(*impl, request, answer);
-            if (answer.ignored) {
-                impl->ownPost.reset();
-            } else {
-                impl->ownPost->approved = true;
-            }
-            return TRUE;
-        }
-        if (webkit_navigation_action_get_navigation_type(action) ==
-            WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) {
-            // Asked once the form's fields are known (submit-form); nothing is sent before.
-            impl->formAwaitingFields = uri.value_or("");
-            listener.use();
-            return TRUE;
-        }
-    }
-    askPolicy(*impl, request, listener);
-    return TRUE;
-}
-
-FormFields textFieldsOf(WebKitFormSubmissionRequest* request) {
-    GPtrArray* names = nullptr;
-    GPtrArray* values = nullptr;
-    FormFields fields;
-    if (!webkit_form_submission_request_list_text_fields(request, &names, &values)) return fields;
-    for (guint i = 0; i < names->len; ++i) {
-        fields.emplace_back(static_cast<const char*>(g_ptr_array_index(names, i)),
-                            static_cast<const char*>(g_ptr_array_index(values, i)));
-    }
-    return fields;
-}
-
-gboolean onSubmitForm(WebKitWebView* view, WebKitFormSubmissionRequest* submission, Impl* impl) {
-    CallbackScope scope(*impl);
-    FormSubmissionListener listener(view, submission);
-    if (impl->ownPost && impl->ownPost->approved) {
-        impl->ownPost.reset();
-        listener.use();
-        return TRUE;
-    }
-    if (!impl->formAwaitingFields) {
-        listener.use();  // a GET form: its URL carried the fields and was asked about
-        return TRUE;
-    }
-    URLRequest request;
-    request.url = fromUtf8(*impl->formAwaitingFields);
-    request.method = "POST";
-    request.body = encodeFormBody(textFieldsOf(submission));
-    impl->formAwaitingFields.reset();
-    askPolicy(*impl, request, listener);
-    return TRUE;
 }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, Impl* impl) {
@@ -139,13 +30,11 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, Impl* impl) {
     }
     if (impl->closed) return;
     CallbackScope scope(*impl);
-    if (event == WEBKIT_LOAD_STARTED) impl->loadFailed = false;
+    if (event == WEBKIT_LOAD_STARTED) impl->loadStarted();
     if (event != WEBKIT_LOAD_FINISHED) return;
-    if (impl->progressActive) {
-        impl->progressActive = false;
-        impl->postProgress(WebViewProgressFinishedNotification);
-    }
-    if (!impl->loadFailed && impl->frameLoadDelegate) {
+    bool failed = impl->loadFailed;
+    impl->loadEnded();
+    if (!failed && impl->frameLoadDelegate) {
         impl->frameLoadDelegate->didFinishLoadForFrame(impl->owner, impl->frame);
     }
 }
@@ -172,15 +61,37 @@ void onProgress(WebKitWebView*, GParamSpec*, Impl* impl) {
     impl->updateProgress();
 }
 
-GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, Impl* impl) {
+void onURI(WebKitWebView* view, GParamSpec*, Impl* impl) {
+    impl->setURL(webkit_web_view_get_uri(view));
+}
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, Impl* impl) {
+    if (impl->closed) return;
+    CallbackScope scope(*impl);
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                          ? "it passed its memory limit"
+                      : reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed"
+                                                             : "it was ended";
+    std::optional<String> url = impl->owner.mainFrameURL();
+    NSLog("The page's web process ended (%s): %s", why, url ? toUtf8(*url) : "(no page)");
+    impl->reportFailedLoad(std::string("The page's web process ended: ") + why,
+                           url ? toUtf8(*url) : "");
+}
+
+GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, Impl* impl) {
     if (impl->closed || !impl->uiDelegate) return nullptr;
     CallbackScope scope(*impl);
-    WebKitURIRequest* uriRequest = webkit_navigation_action_get_request(action);
-    URLRequest request = requestOf(uriRequest, uriOf(uriRequest));
-    // The delegate loads the request into the view it answers; handing that view to the
-    // backend as well would load the page a second time.
-    impl->uiDelegate->createWebViewWithRequest(impl->owner, request);
-    return nullptr;
+    URLRequest request = requestOf(webkit_navigation_action_get_request(action));
+    Impl::opener = view;
+    WebView* made = impl->uiDelegate->createWebViewWithRequest(impl->owner, request);
+    Impl::opener = nullptr;
+    bool madeNow = made && std::erase(Impl::openedViews, &Impl::of(*made)) > 0;
+    for (Impl* other : std::exchange(Impl::openedViews, {})) other->openedByPage = false;
+    if (!madeNow) return nullptr;  // none, or a view made before, which loaded the request
+    Impl& opened = Impl::of(*made);
+    opened.openedByPage = false;
+    // The page's own window: the backend loads the request (its body too) into it.
+    return opened.released ? nullptr : GTK_WIDGET(opened.view);
 }
 
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, Impl* impl) {
@@ -188,6 +99,7 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, Impl* impl) 
     if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
     if (impl->closed || !impl->uiDelegate) return TRUE;
     CallbackScope scope(*impl);
+    AlertOwnerScope alerts(impl);  // a release of the view ends the alert
     String message = fromUtf8(webkit_script_dialog_get_message(dialog));
     if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
         impl->uiDelegate->runJavaScriptAlertPanel(impl->owner, message);
@@ -195,6 +107,18 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, Impl* impl) 
         bool confirmed = impl->uiDelegate->runJavaScriptConfirmPanel(impl->owner, message);
         webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
     }
+    return TRUE;
+}
+
+// A page may not pick the user's files (the host has no file dialog) nor print.
+gboolean onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, Impl*) {
+    NSLog("Refused a page's file chooser");
+    webkit_file_chooser_request_cancel(request);
+    return TRUE;
+}
+
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, Impl*) {
+    NSLog("Refused a page's print request");
     return TRUE;
 }
 
@@ -230,6 +154,7 @@ MouseEvent mouseEventOf(const char* type, double x, double y, guint state, guint
 }
 
 gboolean onMotion(GtkWidget*, GdkEventMotion* event, Impl* impl) {
+    if (impl->released) return FALSE;
     CallbackScope scope(*impl);
     impl->owner.mouseMoved(
         mouseEventOf("mouseMoved", event->x, event->y, event->state, event->time));
@@ -237,6 +162,7 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* event, Impl* impl) {
 }
 
 gboolean onCrossing(GtkWidget*, GdkEventCrossing* event, Impl* impl) {
+    if (impl->released) return FALSE;
     CallbackScope scope(*impl);
     bool entered = event->type == GDK_ENTER_NOTIFY;
     MouseEvent mouse = mouseEventOf(entered ? "mouseEntered" : "mouseExited", event->x, event->y,
@@ -250,6 +176,7 @@ gboolean onCrossing(GtkWidget*, GdkEventCrossing* event, Impl* impl) {
 }
 
 gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, Impl* impl) {
+    if (impl->released) return FALSE;
     CallbackScope scope(*impl);
     impl->owner.mouseUp(mouseEventOf("mouseUp", event->x, event->y, event->state, event->time));
     return FALSE;
@@ -264,19 +191,22 @@ gulong connect(WebKitWebView* view, const char* signal, Handler handler, Impl* i
 
 void WebView::Impl::connectSignals() {
     handlers = {
-        connect(view, "decide-policy", onDecidePolicy, this),
-        connect(view, "submit-form", onSubmitForm, this),
         connect(view, "load-changed", onLoadChanged, this),
         connect(view, "load-failed", onLoadFailed, this),
         connect(view, "notify::estimated-load-progress", onProgress, this),
+        connect(view, "notify::uri", onURI, this),
+        connect(view, "web-process-terminated", onWebProcessTerminated, this),
         connect(view, "create", onCreate, this),
         connect(view, "script-dialog", onScriptDialog, this),
+        connect(view, "run-file-chooser", onFileChooser, this),
+        connect(view, "print", onPrint, this),
         connect(view, "context-menu", onContextMenu, this),
         connect(view, "motion-notify-event", onMotion, this),
         connect(view, "enter-notify-event", onCrossing, this),
         connect(view, "leave-notify-event", onCrossing, this),
         connect(view, "button-release-event", onButtonRelease, this),
     };
+    connectNavigationPolicy(*this);
 }
 
 }  // namespace platform::web

@@ -147,6 +147,22 @@ TEST_EXPORT(jboolean, sendMessage)
     if (global) env->DeleteGlobalRef(global);
     return attachedAfter;
 }
+
+// On a platform thread that stays attached (as the main thread does), message 1 to a
+// receiver that throws, then message 2.
+TEST_EXPORT(void, sendTwiceOnAttachedThread)(JNIEnv* env, jclass, jobject target) {
+    jobject global = env->NewGlobalRef(target);
+    jmethodID method = getMethodForInstance(env, target, "receive", "(ILjava/lang/String;)V");
+    std::thread thread([&] {
+        JNIEnv* threadEnv = nullptr;
+        jvm->AttachCurrentThread(reinterpret_cast<void**>(&threadEnv), nullptr);
+        sendMessageToJava(global, method, 1, std::nullopt);
+        sendMessageToJava(global, method, 2, std::nullopt);
+        jvm->DetachCurrentThread();
+    });
+    thread.join();
+    env->DeleteGlobalRef(global);
+}
 #endif
 
 #if defined(JNIH_LIB_DISCWRIGHT)

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -201,22 +202,29 @@ TEST(AudioGraphPlaying, ARegionDroppedInsideABlockingReadNeitherWaitsNorFreesUnd
     {
         std::unique_lock lock(source.mutex);
         source.armed = true;
-        ASSERT_TRUE(source.changed.wait_for(lock, 5s, [&] { return source.blocked; }))
+        ASSERT_TRUE(source.changed.wait_for(lock, 60s, [&] { return source.blocked; }))
             << "the reading thread never read again";
     }
-    auto start = std::chrono::steady_clock::now();
-    player->Pause();
-    player->PlayFrom(44100);  // a new reader waits its turn behind the blocked read
-    player->Dispose();
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 1s) << "a dispose waited for the host's read";
+    // The calls return while the read is still blocked: had one waited for it, it would wait
+    // until the test lets the read go, which the test does only afterwards.
+    std::promise<void> called;
+    std::future<void> returned = called.get_future();
+    std::thread caller([&] {
+        player->Pause();
+        player->PlayFrom(44100);  // a new reader waits its turn behind the blocked read
+        player->Dispose();
+        called.set_value();
+    });
+    EXPECT_EQ(returned.wait_for(60s), std::future_status::ready)
+        << "a dispose waited for the host's read";
     EXPECT_FALSE(source.released) << "the file went while a read was inside";
     {
         std::lock_guard lock(source.mutex);
         source.release = true;
         source.changed.notify_all();
     }
-    for (int i = 0; i < 500 && !source.released; ++i) std::this_thread::sleep_for(10ms);
+    caller.join();
+    for (int i = 0; i < 6000 && !source.released; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(source.released) << "the reading thread kept the file";
     EXPECT_EQ(source.readsAfterRelease.load(), 0);
     player.reset();

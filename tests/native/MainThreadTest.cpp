@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "ui/MainThread.h"
 
 using namespace std::chrono_literals;
@@ -24,16 +25,6 @@ std::thread::id mainThreadId() {
     std::thread::id id;
     EXPECT_TRUE(performOnMainThread([&] { id = std::this_thread::get_id(); }, true));
     return id;
-}
-
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 5s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 }  // namespace
@@ -84,17 +75,26 @@ TEST(MainThread, CallsFromThreeThreadsRunInEachThreadsOrder) {
     }
 }
 
-TEST(MainThread, OnTheMainThreadACallRunsAtOnceEvenWithoutWaiting) {
-    std::vector<int> order;
+TEST(MainThread, OnTheMainThreadACallForLaterQueuesBehindEarlierOnesAndAWaitingOneRunsAtOnce) {
+    std::vector<int> order;  // main thread only
+    std::mutex gate;
+    std::atomic<bool> queuedAll{false};
+    gate.lock();  // holds the main thread until the call from this thread is queued
     performOnMainThread(
         [&] {
+            std::lock_guard held(gate);
             order.push_back(1);
-            EXPECT_TRUE(performOnMainThread([&] { order.push_back(2); }, false));
-            EXPECT_TRUE(performOnMainThread([&] { order.push_back(3); }, true));
-            order.push_back(4);
+            EXPECT_TRUE(performOnMainThread([&] { order.push_back(4); }, false));
+            EXPECT_TRUE(performOnMainThread([&] { order.push_back(2); }, true));
+            queuedAll = true;
         },
-        true);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+        false);
+    performOnMainThread([&] { order.push_back(3); }, false);
+    gate.unlock();
+    ASSERT_TRUE(eventually([&] { return queuedAll.load(); }));
+    std::vector<int> seen;
+    performOnMainThread([&] { seen = order; }, true);  // behind all of them
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(MainThread, AFailingCallIsLoggedAndTheThreadGoesOn) {

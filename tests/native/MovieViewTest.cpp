@@ -51,7 +51,7 @@ Rgb pixelAt(int x, int y) {
 }
 
 template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 5s) {
+bool eventually(Predicate done, std::chrono::milliseconds limit = 60s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -60,8 +60,14 @@ bool eventually(Predicate done, std::chrono::milliseconds limit = 5s) {
     return true;
 }
 
-bool shows(int x, int y, Rgb colour, std::chrono::milliseconds limit = 5s) {
+bool shows(int x, int y, Rgb colour, std::chrono::milliseconds limit = 60s) {
     return eventually([&] { return near(pixelAt(x, y), colour); }, limit);
+}
+
+double secondsOf(const Movie& movie) {
+    double seconds = 0;
+    platform::movie::QTGetTimeInterval(movie.currentTime(), &seconds);
+    return seconds;
 }
 
 std::string video(const char* name) {
@@ -131,11 +137,20 @@ TEST_F(MovieViewTest, EachCodecShowsItsColoursAtTheirTimes) {
         EXPECT_TRUE(shows(cx, cy, kRed)) << pixelAt(cx, cy);  // the first frame, before play
         auto start = std::chrono::steady_clock::now();
         movie->play();
-        ASSERT_TRUE(shows(cx, cy, kLime, 4s)) << pixelAt(cx, cy);
+        // Lime shows while the movie's own clock is in its second, however late a busy
+        // machine shows it (the picture may lag the clock by a frame or two).
+        double before = 0, after = 0;
+        ASSERT_TRUE(eventually([&] {
+            before = secondsOf(*movie);
+            bool lime = near(pixelAt(cx, cy), kLime);
+            after = secondsOf(*movie);
+            return lime;
+        })) << pixelAt(cx, cy);
+        EXPECT_GE(after, 1.0) << "lime before its second";
+        EXPECT_LT(before, 2.2) << "lime after its second";
         double changedAfter =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(changedAfter, 0.8);
-        EXPECT_LT(changedAfter, 1.6);
     }
 }
 

@@ -13,6 +13,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "volumes-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+        write("disc.bin", "");  // the data file sheet() names
     }
     void TearDown() override {
         unsetenv("MELOTRAX_AUDIO_CD_IMAGES");

@@ -1,6 +1,7 @@
 // The volume service on attached images: the scan, reference numbers, eject.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -50,7 +51,12 @@ TEST_F(VolumeScan, ImagesInSettingOrderWithTheirItems) {
     std::string data = write("data.cue", sheet("TITLE \"Backup\"\n", {"MODE1/2352", "AUDIO"}));
     std::string untitled = write("untitled.cue", sheet("", {"AUDIO"}));
     std::string junk = write("junk.cue", "not a sheet at all\n");
-    attach({first, data, (dir_ / "missing.cue").string(), junk, "", untitled});
+    // A FIFO among them is never opened for reading (that would wait for a writer for good).
+    std::string fifo = (dir_ / "fifo.cue").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string noData =
+        write("nodata.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    attach({first, data, (dir_ / "missing.cue").string(), junk, fifo, noData, "", untitled});
 
     testing::internal::CaptureStderr();
     std::vector<Seen> seen = scan();
@@ -71,9 +77,13 @@ TEST_F(VolumeScan, ImagesInSettingOrderWithTheirItems) {
     }
     EXPECT_EQ(numbers.size(), 3u) << "a number for each volume";
     // One line for each sheet that cannot be read, naming it.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
     EXPECT_NE(log.find("missing.cue skipped: cannot open it"), std::string::npos) << log;
     EXPECT_NE(log.find("junk.cue skipped: no TRACK line"), std::string::npos) << log;
+    EXPECT_NE(log.find("fifo.cue skipped: not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("nodata.cue skipped: its data file \"gone.bin\" is missing"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(VolumeScan, NumbersStayWhileTheVolumeStays) {

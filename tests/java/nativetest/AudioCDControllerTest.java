@@ -15,6 +15,8 @@ import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 /**
  * libCinelet's CD controller in child JVMs whose platform setting attaches CUE images
@@ -27,9 +29,10 @@ class AudioCDControllerTest {
     @TempDir
     Path dir;
 
-    Path sheet(String file, String head, String trackType) throws IOException {
+    static Path sheet(Path dir, String file, String head, String trackType) throws IOException {
         String text = head + "FILE \"" + file + ".bin\" BINARY\n  TRACK 01 " + trackType
             + "\n    INDEX 01 00:00:00\n";
+        Files.write(dir.resolve(file + ".bin"), new byte[2352]);  // the data file it names
         return Files.write(dir.resolve(file + ".cue"), text.getBytes(StandardCharsets.UTF_8));
     }
 
@@ -43,7 +46,7 @@ class AudioCDControllerTest {
 
     static List<String> run(Map<String, String> env, String scenario) {
         ChildJvm.Result result = ChildJvm.run(env, AudioCDScenario.class, 60, scenario);
-        assertEquals(0, result.exitCode(), result.stdout() + result.stderr());
+        assertEquals(0, result.exitCode(), result.explain());
         return List.of(result.stdout().strip().split("\n"));
     }
 
@@ -65,9 +68,9 @@ class AudioCDControllerTest {
     @Test
     void twoAudioCDsAreReportedInOrderEveryPollUntilEjected() throws IOException {
         String firstName = "Sonate f\u00FCr " + CLEF + " Nr. 1";
-        Path first = sheet("first", "TITLE \"" + firstName + "\"\n", "AUDIO");
-        Path data = sheet("data", "TITLE \"Backups\"\n", "MODE1/2352");
-        Path second = sheet("second", "", "AUDIO");
+        Path first = sheet(dir, "first", "TITLE \"" + firstName + "\"\n", "AUDIO");
+        Path data = sheet(dir, "data", "TITLE \"Backups\"\n", "MODE1/2352");
+        Path second = sheet(dir, "second", "", "AUDIO");
         Map<String, String> env = images(first, data, second);
         ChildJvm.Result result = ChildJvm.run(env, AudioCDScenario.class, 60, "cycle");
         List<String> lines = List.of(result.stdout().strip().split("\n"));
@@ -80,14 +83,14 @@ class AudioCDControllerTest {
         assertEquals("eject false", lines.get(2).strip(), "both ejected; Java is not called");
         assertEquals("poll -35", lines.get(3).strip(), "nothing left to report");
         assertEquals("refs 0", lines.get(4), "the controller's global reference is gone");
-        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.stderr());
+        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.explain());
     }
 
     @Test
     void theLastEjectAttemptDecides() throws IOException {
-        Path audio = sheet("audio", "TITLE Free\n", "AUDIO");
-        Path locked = sheet("locked", "REM LOCKED\nTITLE Held\n", "AUDIO");
-        Path later = sheet("later", "TITLE Later\n", "AUDIO");
+        Path audio = sheet(dir, "audio", "TITLE Free\n", "AUDIO");
+        Path locked = sheet(dir, "locked", "REM LOCKED\nTITLE Held\n", "AUDIO");
+        Path later = sheet(dir, "later", "TITLE Later\n", "AUDIO");
         record Case(Path[] sheets, String eject, String left) {}
         List<Case> cases = List.of(
             new Case(new Path[] {audio, locked}, "eject true", "Held"),
@@ -110,7 +113,7 @@ class AudioCDControllerTest {
     @Test
     void aCallerWithoutAudioCDFoundGetsNoSuchMethodErrorAndTheNextControllerLooksAgain()
         throws IOException {
-        Path audio = sheet("audio", "TITLE Present\n", "AUDIO");
+        Path audio = sheet(dir, "audio", "TITLE Present\n", "AUDIO");
         List<String> lines = run(images(audio), "lacking");
         assertEquals("raised java.lang.NoSuchMethodError", lines.get(0));
         assertEquals("handle true", lines.get(1));
@@ -121,10 +124,27 @@ class AudioCDControllerTest {
 
     @Test
     void anExceptionFromTheHostEndsThePollAndReachesItsCaller() throws IOException {
-        Path one = sheet("one", "TITLE One\n", "AUDIO");
-        Path two = sheet("two", "TITLE Two\n", "AUDIO");
+        Path one = sheet(dir, "one", "TITLE One\n", "AUDIO");
+        Path two = sheet(dir, "two", "TITLE Two\n", "AUDIO");
         List<String> lines = run(images(one, two), "throwing");
         assertEquals("threw " + AudioCDScenario.escape("host refused One") + " after 1", lines.get(0));
         assertEquals("eject false calls 1", lines.get(1), "eject calls no Java");
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({
+        // The host class frees the counterpart once its poll is over; later calls are refused.
+        "closing, then the CD controller is closed",
+        // The bare exports: the poll keeps the controller to its end; the handle is dead after.
+        "releasing, again -35 2",
+    })
+    void aControllerReleasedFromInsideAudioCDFoundEndsItsPollAndIsGoneAfter(String scenario, String then)
+        throws IOException {
+        Path one = sheet(dir, "one", "TITLE One\n", "AUDIO");
+        Path two = sheet(dir, "two", "TITLE Two\n", "AUDIO");
+        ChildJvm.Result result = ChildJvm.run(images(one, two), AudioCDScenario.class, 60, scenario);
+        List<String> lines = List.of(result.stdout().strip().split("\n"));
+        assertEquals(List.of("poll -35 [One, Two]", then, "refs 0"), lines, result.stderr());
+        assertEquals(1, result.stderr().split("Dealloc'ed CD controller!\n", -1).length - 1, result.stderr());
     }
 }

@@ -53,6 +53,8 @@ public final class AudioCDScenario {
             case "eject" -> ejectThenPoll();
             case "lacking" -> lacking();
             case "throwing" -> throwing();
+            case "closing" -> closing();
+            case "releasing" -> releasing();
             default -> throw new IllegalArgumentException(args[0]);
         }
     }
@@ -108,5 +110,42 @@ public final class AudioCDScenario {
             }
             System.out.println("eject " + controller.ejectAudioCDs() + " calls " + calls.size());
         }
+    }
+
+    /** A listener that closes its controller at the first audio CD; the poll goes on. */
+    static void closing() {
+        int before = GlobalRefs.count();
+        List<String> calls = new ArrayList<>();
+        MacAudioCDController[] controller = new MacAudioCDController[1];
+        controller[0] = new MacAudioCDController((reference, name) -> {
+            calls.add(escape(name));
+            controller[0].close();
+        });
+        System.out.println("poll " + controller[0].findAudioCDs() + " " + calls);
+        try {
+            controller[0].findAudioCDs();
+        } catch (IllegalStateException e) {
+            System.out.println("then " + e.getMessage());
+        }
+        System.out.println("refs " + (GlobalRefs.count() - before));
+    }
+
+    /** The same through the bare exports, with no Java guard: released inside the poll. */
+    static void releasing() {
+        int before = GlobalRefs.count();
+        Object[] caller = new Object[1];
+        long[] handle = new long[1];
+        List<String> calls = new ArrayList<>();
+        caller[0] = new Object() {
+            @SuppressWarnings("unused")
+            public void audioCDFound(int reference, String name) {
+                calls.add(escape(name));
+                if (calls.size() == 1) CDControllerHooks.releaseWith(caller[0], handle[0]);
+            }
+        };
+        handle[0] = CDControllerHooks.acquireWith(caller[0], new Throwable[1]);
+        System.out.println("poll " + CDControllerHooks.pollWith(caller[0], handle[0]) + " " + calls);
+        System.out.println("again " + CDControllerHooks.pollWith(caller[0], handle[0]) + " " + calls.size());
+        System.out.println("refs " + (GlobalRefs.count() - before));
     }
 }

@@ -111,7 +111,7 @@ class AudioPlayerCyclesTest {
         session.send(MSG_SET_VOLUME, "0");
         session.send(MSG_PLAY);
         if (i % 4 == 3) {
-            assertTrue(session.awaitCallbacks(1, 5), "no end of audio in cycle " + i);
+            assertTrue(session.awaitCallbacks(1, 60), "no end of audio in cycle " + i);
         } else if (i % 8 < 4) {
             Thread.sleep(30);
         }

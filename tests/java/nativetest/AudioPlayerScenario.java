@@ -58,8 +58,9 @@ public final class AudioPlayerScenario {
         for (int i = 0; i < loads.length; i++) {
             session.loadFile(media);  // a movie for the failed load to replace
             loads[i].run();
-            Thread.sleep(500);  // the asynchronous loads have run
-            result("failure." + i, session.state() + " " + session.send(MSG_GET_DURATION) + " "
+            // Some fail later (the server's answer, the main thread's turn): wait for the line.
+            ChildLog.await("QTKitAudio (file|URL|data) loading error: ");
+            result("failure." + i, session.awaitState(0, 60) + " " + session.send(MSG_GET_DURATION) + " "
                                        + session.send(MSG_GET_POSITION));
         }
         server.close();
@@ -79,51 +80,54 @@ public final class AudioPlayerScenario {
         result("caller.ms", (System.nanoTime() - start) / 1_000_000);
         result("caller.state", session.state());
         session.send(MSG_CLOSE);
-        MainThreadProbe.block(500);
-        long[] edt = new long[2];
-        EventQueue.invokeAndWait(() -> {
-            long t = System.nanoTime();
-            session.loadFile(media);
-            edt[0] = (System.nanoTime() - t) / 1_000_000;
-            edt[1] = session.state();
+        // The event-dispatch thread's load returns while the main thread is still held: one
+        // that waited for it would wait for good (until the hold gives up, long after the test).
+        int[] edtState = new int[1];
+        MainThreadProbe.whileHeld(() -> {
+            EventQueue.invokeAndWait(() -> {
+                session.loadFile(media);
+                edtState[0] = session.state();
+            });
         });
-        result("edt.ms", edt[0]);
-        result("edt.state", edt[1]);
-        Thread.sleep(800);
-        result("edt.laterState", session.state());
+        result("edt.state", edtState[0]);
+        result("edt.laterState", session.awaitState(2, 60));
     }
 
-    /** Play requests with no movie: kept by a load that follows, cancelled by pause or a new load. */
+    /**
+     * Play requests with no movie: kept by a load that follows, cancelled by pause or a new load.
+     * The main thread is held while the requests are sent, so each load is still queued then.
+     */
     static void requests(AudioPlayerSession session, Path media) throws Exception {
         String url = media.toUri().toString();
         session.send(MSG_PLAY);
         session.loadUrl(url);
-        session.awaitLoaded(5);
-        Thread.sleep(300);
+        session.awaitLoaded(60);
+        MainThreadProbe.drain();  // whatever the loader would start has started
         result("playThenLoad", session.state() + " " + session.send(MSG_GET_VOLUME));
         session.send(MSG_CLOSE);
-        MainThreadProbe.block(300);
-        session.loadUrl(url);
-        session.send(MSG_PLAY);
-        session.awaitLoaded(5);
-        Thread.sleep(300);
-        result("loadThenPlay", session.state() + " " + session.send(MSG_GET_VOLUME));
+        MainThreadProbe.whileHeld(() -> {
+            session.loadUrl(url);
+            session.send(MSG_PLAY);
+        });
+        session.awaitLoaded(60);
+        result("loadThenPlay", session.awaitState(1, 60) + " " + session.send(MSG_GET_VOLUME));
         session.send(MSG_CLOSE);
-        MainThreadProbe.block(300);
-        session.loadUrl(url);
-        session.send(MSG_PLAY);
-        session.send(MSG_PAUSE);
-        session.awaitLoaded(5);
-        Thread.sleep(300);
+        MainThreadProbe.whileHeld(() -> {
+            session.loadUrl(url);
+            session.send(MSG_PLAY);
+            session.send(MSG_PAUSE);
+        });
+        session.awaitLoaded(60);
+        MainThreadProbe.drain();
         result("loadPlayPause", session.state());
         session.send(MSG_CLOSE);
         session.send(MSG_SET_VOLUME, "80");
         result("volumeWithoutMovie", session.send(MSG_GET_VOLUME));
-        MainThreadProbe.block(300);
-        EventQueue.invokeAndWait(() -> session.loadFile(media));
-        session.send(MSG_PLAY);
-        session.awaitLoaded(5);
-        Thread.sleep(300);
-        result("volumeLoadPlay", session.state() + " " + session.send(MSG_GET_VOLUME));
+        MainThreadProbe.whileHeld(() -> {
+            EventQueue.invokeAndWait(() -> session.loadFile(media));
+            session.send(MSG_PLAY);
+        });
+        session.awaitLoaded(60);
+        result("volumeLoadPlay", session.awaitState(1, 60) + " " + session.send(MSG_GET_VOLUME));
     }
 }

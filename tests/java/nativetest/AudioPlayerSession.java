@@ -57,6 +57,14 @@ final class AudioPlayerSession implements AutoCloseable {
         }
     }
 
+    /** Waits until GET_STATE answers `expected`; the last answer (another one after the time is up). */
+    int awaitState(int expected, double seconds) throws InterruptedException {
+        long deadline = System.nanoTime() + (long) (seconds * 1e9);
+        int state;
+        while ((state = state()) != expected && System.nanoTime() < deadline) Thread.sleep(10);
+        return state;
+    }
+
     /** Waits until `count` callbacks have come, or the time is up. */
     boolean awaitCallbacks(int count, double seconds) throws InterruptedException {
         long deadline = System.nanoTime() + (long) (seconds * 1e9);

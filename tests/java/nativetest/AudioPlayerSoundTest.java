@@ -76,10 +76,10 @@ class AudioPlayerSoundTest {
                 case "url" -> session.send(load, server.url(name));
                 default -> session.loadData(load, file);
             }
-            session.awaitLoaded(5);
+            session.awaitLoaded(60);
             session.send(play);
             assertEquals(1, session.state(), "playing");
-            assertTrue(session.awaitCallbacks(1, 6), "no end of audio");
+            assertTrue(session.awaitCallbacks(1, 60), "no end of audio");
             Thread.sleep(300);  // a second end would come now
             rec = recorder.stop();
             assertEquals(1, session.callbacks.size(), "end-of-audio calls");
@@ -92,9 +92,12 @@ class AudioPlayerSoundTest {
         }
         int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
         assertTrue(first >= 0, "nothing was heard");
-        assertEquals(1.5, (last - first) / (double) Sound.RATE, 0.1, "length heard");
-        int from = first + 4410, to = last - 4410;
+        // All of it, once: counted in what sounds, since a starved machine may leave gaps.
+        assertEquals(1.5, rec.soundingSeconds(0, SILENT), 0.1, "length heard");
         for (int channel = 0; channel < 2; channel++) {
+            int[] run = rec.longestSounding(channel, first + 4410, last - 4410, SILENT);
+            int from = run[0] + 441, to = run[1] - 441;
+            assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
             assertEquals(frequency, rec.frequency(channel, from, to), 3, "frequency");
             assertEquals(SINE, rec.tone(channel, from, to, frequency), 0.015, "level");
         }
@@ -119,8 +122,8 @@ class AudioPlayerSoundTest {
             } else {
                 session.loadUrl(server.url(name));
             }
-            session.awaitLoaded(5);
-            long deadline = System.nanoTime() + 3_000_000_000L;
+            session.awaitLoaded(60);
+            long deadline = System.nanoTime() + 60_000_000_000L;
             int duration = session.send(MSG_GET_DURATION);
             while (duration != seconds && System.nanoTime() < deadline) {
                 Thread.sleep(20);
@@ -193,20 +196,22 @@ class AudioPlayerSoundTest {
             try (AudioPlayerSession session = new AudioPlayerSession()) {
                 session.send(MSG_SET_VOLUME, "50");
                 session.send(MSG_CLOSE);
-                assertTrue(MainThreadProbe.block(300));
-                session.loadUrl(server.url("deferred.wav"));
-                session.send(MSG_PLAY);  // before the loader ran: a play request
-                assertEquals(0, session.state(), "no movie yet");
-                assertTrue(session.awaitCallbacks(1, 6), "the deferred start did not play");
+                MainThreadProbe.whileHeld(() -> {
+                    session.loadUrl(server.url("deferred.wav"));
+                    session.send(MSG_PLAY);  // before the loader ran: a play request
+                    assertEquals(0, session.state(), "no movie yet");
+                });
+                assertTrue(session.awaitCallbacks(1, 60), "the deferred start did not play");
             }
             secondStart = recorder.frames();
             try (AudioPlayerSession session = new AudioPlayerSession()) {
-                assertTrue(MainThreadProbe.block(300));
-                session.loadUrl(server.url("deferred.wav"));
-                session.send(MSG_PLAY);
-                session.awaitLoaded(5);
+                MainThreadProbe.whileHeld(() -> {
+                    session.loadUrl(server.url("deferred.wav"));
+                    session.send(MSG_PLAY);
+                });
+                session.awaitLoaded(60);
                 assertEquals(0, session.send(MSG_GET_VOLUME), "started at the volume never set");
-                assertTrue(session.awaitCallbacks(1, 6), "the silent start did not play through");
+                assertTrue(session.awaitCallbacks(1, 60), "the silent start did not play through");
             }
             rec = recorder.stop();
         }
@@ -218,26 +223,33 @@ class AudioPlayerSoundTest {
 
     @Test
     void playWhileAUrlLoadIsPendingPlaysThePreviousMovie() throws Exception {
-        Path previous = toneFor("previous.wav", 500);
+        Path previous = tone("previous.wav", 500, 5);
         toneFor("next.wav", 900);
         Sound.Recording rec;
+        int loaded;
         try (AudioPlayerSession session = new AudioPlayerSession();
              Sound.Recorder recorder = new Sound.Recorder().ready()) {
             session.loadFile(previous);
-            assertTrue(MainThreadProbe.block(700));
-            session.loadUrl(server.url("next.wav"));
-            session.send(MSG_PLAY);
-            assertEquals(1, session.state(), "the previous movie plays");
-            Thread.sleep(1200);  // the loader has run by now and stopped the previous movie
-            assertEquals(2, session.state(), "the new movie does not start by itself");
-            Thread.sleep(300);
+            MainThreadProbe.whileHeld(() -> {
+                session.loadUrl(server.url("next.wav"));
+                session.send(MSG_PLAY);
+                assertEquals(1, session.state(), "the previous movie plays");
+                recorder.awaitSound(0.3, SILENT, 60);
+            });
+            // The loader runs once the main thread is free, stops the previous movie and
+            // does not start the new one.
+            assertEquals(2, session.awaitState(2, 60), "the new movie does not start by itself");
+            loaded = recorder.frames();
+            recorder.awaitFrames(loaded + Sound.RATE / 2, 60);
             rec = recorder.stop();
         }
         int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
         assertTrue(first >= 0, "nothing was heard");
         assertEquals(500, rec.frequency(0, first + 2205, last - 2205), 3, "the previous movie's tone");
-        double heard = (last - first) / (double) Sound.RATE;
-        assertTrue(heard > 0.3 && heard < 1.0, "played until the loader ran, " + heard + " s");
+        // What the sink held when the loader stopped it may still play out (the stream's
+        // latency); nothing after that, and not the 5 s to the previous movie's end.
+        assertTrue(last < loaded + Sound.RATE / 4, "heard on after the load, to " + (last - loaded) + " frames");
+        assertEquals(-1, rec.firstSound(0, loaded + Sound.RATE / 4, SILENT), "the new movie was heard");
     }
 
     @Test
@@ -251,12 +263,12 @@ class AudioPlayerSoundTest {
             other.send(MSG_SET_VOLUME, "0");
             other.send(MSG_PLAY);
             ending.send(MSG_PLAY);
-            assertTrue(ending.awaitCallbacks(1, 5));
+            assertTrue(ending.awaitCallbacks(1, 60));
             Thread.sleep(300);
             assertEquals(1, ending.callbacks.size());
             assertEquals(0, other.callbacks.size(), "the other player heard of an end");
             assertEquals(1, other.state(), "the other player plays on");
-            assertTrue(other.awaitCallbacks(1, 5), "the other player's own end");
+            assertTrue(other.awaitCallbacks(1, 60), "the other player's own end");
             assertEquals(1, ending.callbacks.size());
         }
     }

@@ -25,7 +25,7 @@ class BrowseDemoTest {
                 System.getenv("MELOTRAX_SOURCE_DIR") + "/host/run-browse.sh", build.toString(), server.url("/home"))
                 .redirectErrorStream(true);
             builder.environment().remove("DISPLAY");
-            Process demo = builder.start();
+            Process demo = Processes.start(builder);
             String out = new String(demo.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             assertEquals(0, demo.waitFor(), out);
             assertTrue(out.contains("allow  " + server.url("/home")), out);

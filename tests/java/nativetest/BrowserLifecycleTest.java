@@ -16,16 +16,16 @@ class BrowserLifecycleTest {
     @Test
     void viewsMadeAndReleased() {
         ChildJvm.Result r = scenario("lifecycle");
-        assertEquals(3, r.stderr().lines().filter(l -> l.contains("] WebKit instance: <Pagelet: 0x")).count(), r.stderr());
-        assertEquals(3, lines(r.stderr(), "Releasing WebKit"), r.stderr());
-        assertEquals(3, lines(r.stderr(), "Dealloc'ed browser instance!"), r.stderr());
+        assertEquals(3, r.stderr().lines().filter(l -> l.contains("] WebKit instance: <Pagelet: 0x")).count(), r.explain());
+        assertEquals(3, lines(r.stderr(), "Releasing WebKit"), r.explain());
+        assertEquals(3, lines(r.stderr(), "Dealloc'ed browser instance!"), r.explain());
     }
 
     @Test
     void fiftyCyclesEndClean() {
         ChildJvm.Result r = scenario("cycles");
-        assertEquals(50, lines(r.stderr(), "Releasing WebKit"), r.stderr());
-        assertEquals(50, lines(r.stderr(), "Dealloc'ed browser instance!"), r.stderr());
+        assertEquals(50, lines(r.stderr(), "Releasing WebKit"), r.explain());
+        assertEquals(50, lines(r.stderr(), "Dealloc'ed browser instance!"), r.explain());
     }
 
     @Test

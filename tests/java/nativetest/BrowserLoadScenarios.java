@@ -22,9 +22,12 @@ final class BrowserLoadScenarios {
         checkEquals(null, browsing.await(view, Pagelet.NAV_LOADED, since).text(), "back with no history: message 0, no URL");
 
         since = browsing.mark();
+        int decisions = browsing.decisionMark();
         browsing.load(view, server.url("/framed"), null);
         Browsing.sleep(800);
         List<Browsing.Message> framed = browsing.messages(view, since);
+        int askedFramed = browsing.awaitDecision(server.url("/framed")::equals, decisions).seq();
+        checkEquals(List.of(), progressBetween(framed, -1, askedFramed), "progress before the host was asked");
         checkEquals(List.of(server.url("/framed")), texts(framed, Pagelet.NAV_LOADED), "one message 0 for a page with frames");
         checkEquals(2L, server.count("/inner"), "both frames loaded");
         List<String> progress = texts(framed, Pagelet.NAV_PROGRESS);
@@ -47,14 +50,19 @@ final class BrowserLoadScenarios {
         since = browsing.mark();
         String unreachable = "http://127.0.0.1:" + WebServer.closedPort() + "/nothing";
         view.navigate(unreachable, null);
-        browsing.await(view, Pagelet.NAV_FAILED, since);
+        Browsing.Message failed = browsing.await(view, Pagelet.NAV_FAILED, since);
         Browsing.sleep(500);
         check(texts(browsing.messages(view, since), Pagelet.NAV_LOADED).isEmpty(), "a failed load sends no message 0");
+        final int afterFailure = since;
 
         // Back: message 0 at once with the URL of the moment, again when the page has loaded.
         since = browsing.mark();
+        decisions = browsing.decisionMark();
         BrowserScenario.send(view, Pagelet.MSG_GO_BACK);
         final int afterBack = since;
+        int askedBack = browsing.awaitDecision(server.url("/framed")::equals, decisions).seq();
+        checkEquals(List.of("1.0"), progressBetween(browsing.messages(view, afterFailure), failed.seq(), askedBack),
+            "a failed load's progress ends once, and nothing follows it");
         // once right after the request, once more when the page has loaded
         BrowserScenario.eventually(() -> texts(browsing.messages(view, afterBack), Pagelet.NAV_LOADED).stream()
             .filter(server.url("/framed")::equals).count() == 2, "back to the framed page");
@@ -76,9 +84,15 @@ final class BrowserLoadScenarios {
         view.navigate(server.url("/slow"), null);
         browsing.awaitDecision(server.url("/slow")::equals, 0);
         BrowserScenario.send(view, Pagelet.MSG_STOP_LOADING);
-        browsing.await(view, Pagelet.NAV_FAILED, since);
+        Browsing.Message stopped = browsing.await(view, Pagelet.NAV_FAILED, since);
         Browsing.sleep(3500);
         check(texts(browsing.messages(view, since), Pagelet.NAV_LOADED).isEmpty(), "a stopped load never finishes");
+        decisions = browsing.decisionMark();
+        browsing.load(view, server.url("/inner?after-stop"), null);
+        int askedNext = browsing.awaitDecision(server.url("/inner?after-stop")::equals, decisions).seq();
+        checkEquals(List.of("1.0"), progressBetween(browsing.messages(view, since), stopped.seq(), askedNext),
+            "a stopped load's progress ends once, and nothing follows it");
+
 
         view.sendMessage(9, null);
         view.sendMessage(-1, null);
@@ -87,7 +101,20 @@ final class BrowserLoadScenarios {
         view.navigate(server.url("/inner"), null);
         Browsing.sleep(700);
         checkEquals(before, (long) server.requests().size(), "a closed view loads nothing");
-        browsing.closeAll(view);
+
+        // A view with no page: message 1 and getURL say null.
+        Pagelet fresh = browsing.open(500, 0);
+        since = browsing.mark();
+        fresh.navigate(unreachable, null);
+        checkEquals(null, browsing.await(fresh, Pagelet.NAV_FAILED, since).text(), "message 1 with no page");
+        checkEquals(null, fresh.getURL(), "getURL with no page");
+        browsing.closeAll(view, fresh);
+    }
+
+    /** The progress texts among the messages after one sequence number and before another. */
+    static List<String> progressBetween(List<Browsing.Message> messages, int afterSeq, int beforeSeq) {
+        return messages.stream().filter(m -> m.id() == Pagelet.NAV_PROGRESS && m.seq() > afterSeq && m.seq() < beforeSeq)
+            .map(Browsing.Message::text).toList();
     }
 
     /** Presses keys in the dialog the page opens, and waits for where the page goes next. */

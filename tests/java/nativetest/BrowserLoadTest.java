@@ -20,19 +20,19 @@ class BrowserLoadTest {
         assertEquals(1, lines(log, "Unknown AWT message: -1"), log);
         assertTrue(log.contains("error=Error Domain=g-io-error-quark"), "the unreachable load's error is logged");
         assertTrue(log.contains("NSErrorFailingURLStringKey = \"http://127.0.0.1:"), "with its URL");
-        // one "is mainFrame" per main-frame load: framed, missing, back, forward, reload
-        assertEquals(5, lines(log, "is mainFrame"), log);
+        // one "is mainFrame" per main-frame load: framed, missing, back, forward, reload, after the stop
+        assertEquals(6, lines(log, "is mainFrame"), log);
     }
 
     @Test
     void newWindowsAtMostOncePerSecond() {
         ChildJvm.Result r = scenario("windows");
-        assertEquals(1, lines(r.stderr(), "Unable to create browser instance"), r.stderr());
+        assertEquals(1, lines(r.stderr(), "Unable to create browser instance"), r.explain());
     }
 
     @Test
     void alertsConfirmsAndTheContextMenu() {
         ChildJvm.Result r = scenario("dialogs");
-        assertEquals(1, lines(r.stderr(), "JavaScript popup message=50% off %d %@"), r.stderr());
+        assertEquals(1, lines(r.stderr(), "JavaScript popup message=50% off %d %@"), r.explain());
     }
 }

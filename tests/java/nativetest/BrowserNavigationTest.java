@@ -9,8 +9,8 @@ import org.junit.jupiter.api.Test;
 class BrowserNavigationTest {
     static ChildJvm.Result scenario(String name) {
         ChildJvm.Result result = ChildJvm.run(BrowserScenario.class, 180, name);
-        assertEquals(0, result.exitCode(), "scenario " + name + " failed:\n" + result.stdout() + result.stderr());
-        assertTrue(result.stdout().contains("SCENARIO DONE"), result.stdout());
+        assertEquals(0, result.exitCode(), "scenario " + name + " failed:\n" + result.explain());
+        assertTrue(result.stdout().contains("SCENARIO DONE"), result.explain());
         return result;
     }
 
@@ -29,12 +29,12 @@ class BrowserNavigationTest {
     void everyNavigationIsAskedAndARefusalStays() {
         ChildJvm.Result r = scenario("navigations");
         // one "ignore" per refused kind
-        assertEquals(BrowserPageScenarios.KINDS.size(), lines(r.stderr(), "ignore"), r.stderr());
+        assertEquals(BrowserPageScenarios.KINDS.size(), lines(r.stderr(), "ignore"), r.explain());
     }
 
     @Test
     void navigateWithPostText() {
         ChildJvm.Result r = scenario("post");
-        assertEquals(1, lines(r.stderr(), "ignore"), r.stderr());
+        assertEquals(1, lines(r.stderr(), "ignore"), r.explain());
     }
 }

@@ -14,8 +14,11 @@ final class BrowserPageScenarios {
     private BrowserPageScenarios() {}
 
     static void pageAndTyping(WebServer server, Browsing browsing) {
+        // The page tells the server of every key its field hears; the test presses Shift (which
+        // types nothing) until one arrives, and types only then.
         server.page("/colour", "<html><body style='margin:0;background:#20c040'><form action='/typed'>"
-            + "<input name=q autofocus style='width:200px;height:24px;border:0'></form></body></html>");
+            + "<input name=q autofocus onkeydown=\"fetch('/key')\" style='width:200px;height:24px;border:0'>"
+            + "</form></body></html>");
         Pagelet view = browsing.open(0, 0);
         browsing.load(view, server.url("/colour"), null);
         double share = Browsing.awaitColour(view, GREEN, 0.8);
@@ -23,23 +26,37 @@ final class BrowserPageScenarios {
 
         // The focus request alone gives the page the keyboard.
         BrowserScenario.send(view, Pagelet.MSG_REQUEST_FOCUS);
-        Browsing.sleep(300);
+        awaitKeyboard(server, "the focus request");
         typeAndSubmit(browsing, server, "hello world", "hello+world");
         // A click into the field does too.
         browsing.load(view, server.url("/colour"), null);
         Browsing.click(view, 60, 12, 1);
-        Browsing.sleep(300);
+        awaitKeyboard(server, "the click");
         typeAndSubmit(browsing, server, "again", "again");
         checkEquals(2L, server.count("/typed"), "the server got both typed forms");
         browsing.closeAll(view);
     }
 
+    /** Presses Shift until the page's field hears a key. */
+    static void awaitKeyboard(WebServer server, String after) {
+        long before = server.count("/key"), end = System.currentTimeMillis() + Browsing.TIMEOUT_MS;
+        while (server.count("/key") == before) {
+            check(System.currentTimeMillis() < end, "the field never heard a key after " + after);
+            Browsing.xdotool("key", "shift");
+            long heard = System.currentTimeMillis() + 500;
+            while (server.count("/key") == before && System.currentTimeMillis() < heard) Browsing.sleep(20);
+        }
+    }
+
     static void typeAndSubmit(Browsing browsing, WebServer server, String text, String query) {
         int decisions = browsing.decisionMark();
+        long sent = server.count("/typed");
         Browsing.xdotool("type", "--delay", "30", text);
         Browsing.xdotool("key", "Return");
         Browsing.Decision typed = browsing.awaitDecision(url -> url.contains("/typed"), decisions);
         checkEquals(server.url("/typed?q=" + query), typed.url(), "the typed text reached the form");
+        // The form reached the server before anything else loads in the view.
+        eventually(() -> server.count("/typed") == sent + 1, "the typed form was sent");
     }
 
     /** One kind of navigation: the page that starts it and the URL it goes to. */

@@ -25,6 +25,7 @@ public final class BrowserScenario {
                 case "lifecycle" -> BrowserWindowScenarios.lifecycle(server, browsing);
                 case "cycles" -> BrowserWindowScenarios.cycles(server, browsing);
                 case "exit" -> BrowserWindowScenarios.exitWithViewsOpen(server, browsing);
+                case "hostile" -> BrowserHostileScenarios.run(args[1], server, browsing);
                 default -> throw new IllegalArgumentException(args[0]);
             }
         } catch (Throwable failure) {

@@ -60,7 +60,7 @@ final class BrowserWindowScenarios {
                 checkEquals(0L, server.count("/w-early"), "the refused window's page was not fetched");
                 break;
             }
-            check(attempt < 3, "the page never loaded within its view's first second");
+            check(attempt < 10, "the page never loaded within its view's first second");
             fresh.release();
             opened.clear();
             seconds.clear();
@@ -85,7 +85,7 @@ final class BrowserWindowScenarios {
                 checkEquals(server.url("/w-blank"), loaded.text(), "the new view loads the requested page");
                 break;
             }
-            check(attempt < 3, "the two clicks never fell into one second");
+            check(attempt < 10, "the two clicks never fell into one second");
             Browsing.sleep(1200);
             opened.clear();
             seconds.clear();

@@ -22,28 +22,31 @@ import java.util.function.Predicate;
  * server, every question and message recorded, input through xdotool, pixels by Robot.
  */
 final class Browsing implements Pagelet.Host {
-    record Decision(Pagelet view, String url, String body) {}
+    /** Decisions and messages carry one sequence, so a test can tell which came first. */
+    record Decision(Pagelet view, String url, String body, int seq) {}
 
-    record Message(Pagelet view, int id, String text) {}
+    record Message(Pagelet view, int id, String text, int seq) {}
 
-    static final long TIMEOUT_MS = 20_000;
+    static final long TIMEOUT_MS = 60_000;
 
     private final List<Decision> decisions = new ArrayList<>();
     private final List<Message> messages = new ArrayList<>();
     private final List<Frame> frames = new ArrayList<>();
+    private int seq;
     volatile Predicate<String> allow = url -> true;
     volatile Function<Pagelet, Long> newWindow = view -> 0L;
 
     @Override
     public synchronized boolean canNavigateToUrl(Pagelet view, String url, byte[] body) {
-        decisions.add(new Decision(view, url, body == null ? null : new String(body, StandardCharsets.ISO_8859_1)));
+        decisions.add(new Decision(view, url, body == null ? null : new String(body, StandardCharsets.ISO_8859_1),
+                                   seq++));
         notifyAll();
         return allow.test(url);
     }
 
     @Override
     public synchronized void navigationMessage(Pagelet view, int id, String text) {
-        messages.add(new Message(view, id, text));
+        messages.add(new Message(view, id, text, seq++));
         notifyAll();
     }
 
@@ -217,7 +220,7 @@ final class Browsing implements Pagelet.Host {
         List<String> command = new ArrayList<>(List.of("xdotool"));
         command.addAll(List.of(args));
         try {
-            Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
             String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             if (p.waitFor() != 0) throw new AssertionError("xdotool " + String.join(" ", args) + ": " + out);
         } catch (IOException e) {
@@ -230,8 +233,8 @@ final class Browsing implements Pagelet.Host {
     /** GTK's own top-level windows that are mapped now: dialogs and menus (views live in Canvases). */
     static java.util.Set<String> visibleWindows() {
         try {
-            Process p = new ProcessBuilder("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
-                "--classname", "^java$").redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
+                "--classname", "^java$").redirectErrorStream(true));
             String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8).trim();
             p.waitFor();
             return out.isEmpty() ? new java.util.HashSet<>() : new java.util.HashSet<>(List.of(out.split("\\s+")));

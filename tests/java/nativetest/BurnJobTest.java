@@ -39,7 +39,7 @@ class BurnJobTest {
 
     static String line(ChildJvm.Result result, String prefix) {
         List<String> found = lines(result, prefix);
-        assertEquals(1, found.size(), prefix + " once in:\n" + result.stdout() + result.stderr());
+        assertEquals(1, found.size(), prefix + " once in:\n" + result.explain());
         return found.get(0);
     }
 
@@ -52,7 +52,7 @@ class BurnJobTest {
     }
 
     static String run(String... command) throws IOException, InterruptedException {
-        Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
+        Process process = Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
         String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
         assertTrue(process.waitFor(60, TimeUnit.SECONDS));
         assertEquals(0, process.exitValue(), String.join(" ", command) + ":\n" + out);
@@ -102,7 +102,7 @@ class BurnJobTest {
         assertEquals("outcome 0 0 null", line(result, "outcome "));
         assertFalse(Files.exists(cue));
         assertFalse(Files.exists(dir.resolve("dry.bin")));
-        assertTrue(result.stderr().contains("DRBurnTestingKey = 1;"), result.stderr());
+        assertTrue(result.stderr().contains("DRBurnTestingKey = 1;"), result.explain());
     }
 
     @Test
@@ -178,8 +178,8 @@ class BurnJobTest {
     void aThrowingControllerFailsTheLayout(String scenario, String message) throws Exception {
         Path cue = dir.resolve("t.cue");
         ChildJvm.Result result = burn(scenario, cue);
-        assertTrue(result.stderr().contains("java.lang.IllegalStateException: " + message), result.stderr());
-        assertTrue(result.stderr().contains("*** ERROR *** burnCtrl trackArray failed"), result.stderr());
+        assertTrue(result.stderr().contains("java.lang.IllegalStateException: " + message), result.explain());
+        assertTrue(result.stderr().contains("*** ERROR *** burnCtrl trackArray failed"), result.explain());
         assertFalse(result.stderr().contains("starting burn..."));
         assertEquals("outcome 4 0 null", line(result, "outcome "));
         assertEquals("result -1", line(result, "result "));
@@ -193,7 +193,7 @@ class BurnJobTest {
     void aControllerLackingAMethodFailsTheLayoutAndTheJvmLivesOn(String scenario, String methodId) {
         ChildJvm.Result result = burn(scenario, dir.resolve("m.cue"));
         assertTrue(result.stderr().matches("(?s).*Discwright/src/BurnController\\.cpp:\\d+: .*"
-            + "Assertion `" + methodId + "' failed\\..*"), result.stderr());
+            + "Assertion `" + methodId + "' failed\\..*"), result.explain());
         assertEquals("outcome 4 0 null", line(result, "outcome "));
         assertEquals("result -1", line(result, "result "));
         assertEquals("alive", line(result, "alive"));

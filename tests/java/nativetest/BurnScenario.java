@@ -73,7 +73,7 @@ public final class BurnScenario {
         @Override
         public boolean wasCancelled() {
             try {
-                reading.await(30, TimeUnit.SECONDS);
+                reading.await(60, TimeUnit.SECONDS);
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
             }
@@ -91,7 +91,7 @@ public final class BurnScenario {
             public int a(byte[] buffer) {
                 try {
                     controller.reading.countDown();
-                    controller.asked.await(30, TimeUnit.SECONDS);
+                    controller.asked.await(60, TimeUnit.SECONDS);
                     Thread.sleep(300);
                 } catch (InterruptedException e) {
                     Thread.currentThread().interrupt();

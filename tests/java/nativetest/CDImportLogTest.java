@@ -50,7 +50,7 @@ class CDImportLogTest {
         throws Exception {
         Path out = Files.createDirectories(dir.resolve("out" + code));
         ChildJvm.Result result = scenario("plain", code, out + "/", track.toString());
-        assertTrue(result.stdout().contains("result 0"), result.stdout() + result.stderr());
+        assertTrue(result.stdout().contains("result 0"), result.explain());
         String dest = out.resolve("1 Track" + extension).toString();
         assertLinesInOrder(result.stderr(), List.of(
             "dest filename: " + dest,
@@ -61,7 +61,7 @@ class CDImportLogTest {
             "import file no. 1... " + track + " => " + dest,
             "totalFrames=22050",
             "import finished with 0"));
-        assertTrue(result.stderr().contains("AudioStreamBasicDescription: "), result.stderr());
+        assertTrue(result.stderr().contains("AudioStreamBasicDescription: "), result.explain());
         assertTrue(!result.stderr().contains("Qavg"), "no encoder chatter in the job's log");
     }
 
@@ -70,21 +70,21 @@ class CDImportLogTest {
         ChildJvm.Result result = scenario("plain", 76, dir.toString());
         assertLinesInOrder(result.stderr(), List.of("importing 0 files (err=0)", "file format: mp4f",
                                                     "data format: aac ", "bitrate    : 128000"));
-        assertTrue(result.stdout().contains("calls [error 0 0]"), result.stdout());
+        assertTrue(result.stdout().contains("calls [error 0 0]"), result.explain());
     }
 
     @Test
     void unsupportedFormatLine() {
         ChildJvm.Result result = scenario("plain", 13, dir.toString(), track.toString());
         assertLinesInOrder(result.stderr(), List.of("*** ERROR *** unsupported format, err=-1"));
-        assertTrue(result.stdout().contains("calls []\nresult -4"), result.stdout());
+        assertTrue(result.stdout().contains("calls []\nresult -4"), result.explain());
     }
 
     @Test
     void failingTrackLogsTheStepAndItsCode() {
         ChildJvm.Result result = scenario("plain", 76, dir.toString(), dir.resolve("gone.aiff").toString());
         assertLinesInOrder(result.stderr(), List.of("Error: locate audio file (-43)"));
-        assertTrue(result.stdout().contains("result -43"), result.stdout());
+        assertTrue(result.stdout().contains("result -43"), result.explain());
     }
 
     @ParameterizedTest(name = "{0}")
@@ -96,9 +96,9 @@ class CDImportLogTest {
     })
     void nullArgumentsGiveAClearLine(String mode, String line, String second, int expected) {
         ChildJvm.Result result = scenario(mode, 12, dir.toString(), track.toString());
-        assertEquals(0, result.exitCode(), result.stderr());
+        assertEquals(0, result.exitCode(), result.explain());
         assertLinesInOrder(result.stderr(), second == null ? List.of(line) : List.of(line, second));
-        assertTrue(result.stdout().contains("result " + expected), result.stdout());
+        assertTrue(result.stdout().contains("result " + expected), result.explain());
     }
 
     @Test
@@ -106,9 +106,9 @@ class CDImportLogTest {
         ChildJvm.Result result = scenario("nullDest", 12, dir.toString(), track.toString());
         // The environment and the array are real pointers, printed as ints; the folder is 0.
         assertTrue(result.stderr().matches("(?s).*\\*\\*\\* ERROR \\*\\*\\* invalid parameters, "
-            + "env=-?[1-9][0-9]*, filenames=-?[1-9][0-9]*, destFolder=0\n.*"), result.stderr());
+            + "env=-?[1-9][0-9]*, filenames=-?[1-9][0-9]*, destFolder=0\n.*"), result.explain());
         assertLinesInOrder(result.stderr(), List.of("*** ERROR *** retrieving filenames failed, import failed, err=-1"));
-        assertTrue(result.stdout().contains("calls []\nresult -5"), result.stdout());
+        assertTrue(result.stdout().contains("calls []\nresult -5"), result.explain());
     }
 
     @Test
@@ -118,7 +118,7 @@ class CDImportLogTest {
         assertLinesInOrder(result.stderr(), List.of("*** ERROR *** listener has no method handleProgress(IIII)V",
                                                     "*** ERROR *** listener has no method wasCancelled()Z",
                                                     "*** ERROR *** listener has no method handleError(II)V"));
-        assertTrue(result.stdout().contains("result 0"), result.stdout());
+        assertTrue(result.stdout().contains("result 0"), result.explain());
         assertTrue(Files.isRegularFile(out.resolve("1 Track.aiff")));
     }
 }

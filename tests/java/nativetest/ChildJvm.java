@@ -2,16 +2,21 @@ package nativetest;
 
 import static org.junit.jupiter.api.Assertions.assertFalse;
 
-import java.io.ByteArrayOutputStream;
+import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.InputStreamReader;
+import java.io.OutputStream;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.Executor;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
 /**
@@ -21,11 +26,19 @@ import java.util.regex.Pattern;
  */
 public final class ChildJvm {
     static final Pattern JNI_WARNING =
-        // The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text; that one is not ours.
-        Pattern.compile("WARNING in native method:[^\n]*\n\\s*at (?!sun\\.font\\.FreetypeFontScaler\\.)"
+        // The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text; that one is not
+        // ours. A warning on a native thread has no Java frame after it, and counts.
+        Pattern.compile("WARNING in native method:[^\n]*+(?!\n\\s*at sun\\.font\\.FreetypeFontScaler\\.)"
                         + "|WARNING: JNI local refs|FATAL ERROR in native method");
 
-    public record Result(int exitCode, String stdout, String stderr) {}
+    /** What the child wrote; its whole output is also kept in {@code log}. */
+    public record Result(int exitCode, String stdout, String stderr, Path log) {
+        /** For a failure message: the exit code, the last lines of each output, the log's path. */
+        public String explain() {
+            return "child JVM exited with " + exitCode + "; standard output, " + TestLogs.tail(stdout, 20)
+                   + "standard error, " + TestLogs.tail(stderr, TestLogs.TAIL_LINES) + "(the whole output: " + log + ")";
+        }
+    }
 
     private ChildJvm() {}
 
@@ -49,35 +62,110 @@ public final class ChildJvm {
                 if (value == null) builder.environment().remove(name);
                 else builder.environment().put(name, value);
             });
-            Process process = builder.start();
-            process.getOutputStream().close();
-            CompletableFuture<String> out = drain(process.getInputStream());
-            CompletableFuture<String> err = drain(process.getErrorStream());
+            Process process = Processes.start(builder);
+            LogWatch watch = new LogWatch(process.getOutputStream());
+            // Threads of their own: the reader of the requests must never wait for a pool.
+            Executor ownThread = task -> new Thread(task, "child JVM output").start();
+            CompletableFuture<String> out =
+                CompletableFuture.supplyAsync(() -> watch.readOutput(process.getInputStream()), ownThread);
+            CompletableFuture<String> err =
+                CompletableFuture.supplyAsync(() -> watch.readLog(process.getErrorStream()), ownThread);
             if (!process.waitFor(timeoutSeconds, TimeUnit.SECONDS)) {
                 process.destroyForcibly();
-                throw new AssertionError("child JVM did not finish in " + timeoutSeconds + " s: " + err.getNow(""));
+                process.waitFor();
+                String stderr = err.join();
+                Path log = TestLogs.keep(mainClass.getSimpleName(), command, out.join(), stderr);
+                throw new AssertionError(TestLogs.explain("child JVM did not finish in " + timeoutSeconds + " s",
+                                                          stderr, log));
             }
-            Result result = new Result(process.exitValue(), out.join(), err.join());
-            String all = result.stdout() + result.stderr();
-            assertFalse(JNI_WARNING.matcher(all).find(), "JNI misuse in the child JVM:\n" + all);
+            String stdout = out.join(), stderr = err.join();
+            Result result = new Result(process.exitValue(), stdout, stderr,
+                                       TestLogs.keep(mainClass.getSimpleName(), command, stdout, stderr));
+            Matcher warning = JNI_WARNING.matcher(stdout + stderr);
+            assertFalse(warning.find(), () -> "JNI misuse in the child JVM:\n"
+                                              + TestLogs.around(stdout + stderr, warning.start())
+                                              + "\n(its whole output: " + result.log() + ")");
             return result;
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
             throw new AssertionError(e);
         }
     }
 
-    static CompletableFuture<String> drain(InputStream stream) {
-        return CompletableFuture.supplyAsync(() -> {
-            try (stream) {
-                ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-                stream.transferTo(bytes);
-                return bytes.toString(StandardCharsets.UTF_8);
+    /** The child's outputs as they come, and the answers to its ChildLog requests. */
+    private static final class LogWatch {
+        private record Request(int count, Pattern pattern) {}
+
+        private final OutputStream answers;
+        private final StringBuilder log = new StringBuilder();
+        private final List<Request> pending = new ArrayList<>();
+
+        LogWatch(OutputStream answers) {
+            this.answers = answers;
+        }
+
+        /** Standard output without the requests. */
+        String readOutput(InputStream stream) {
+            StringBuilder out = new StringBuilder();
+            try (BufferedReader lines = new BufferedReader(new InputStreamReader(stream, StandardCharsets.UTF_8))) {
+                for (String line; (line = lines.readLine()) != null;) {
+                    if (!line.startsWith(ChildLog.MARK)) {
+                        out.append(line).append('\n');
+                        continue;
+                    }
+                    String[] request = line.substring(ChildLog.MARK.length()).split(" ", 2);
+                    synchronized (this) {
+                        pending.add(new Request(Integer.parseInt(request[0]), Pattern.compile(request[1], Pattern.MULTILINE)));
+                        answer();
+                    }
+                }
+            } catch (IOException e) {
+                throw new UncheckedIOException(e);
+            } finally {
+                synchronized (this) {
+                    try {
+                        answers.close();
+                    } catch (IOException ignored) {
+                        // the child is gone
+                    }
+                }
+            }
+            return out.toString();
+        }
+
+        /** Standard error, the native log. */
+        String readLog(InputStream stream) {
+            try (InputStreamReader in = new InputStreamReader(stream, StandardCharsets.UTF_8)) {
+                char[] buffer = new char[8192];
+                for (int n; (n = in.read(buffer)) > 0;) {
+                    synchronized (this) {
+                        log.append(buffer, 0, n);
+                        answer();
+                    }
+                }
             } catch (IOException e) {
                 throw new UncheckedIOException(e);
             }
-        });
+            synchronized (this) {
+                return log.toString();
+            }
+        }
+
+        private void answer() {
+            for (var it = pending.iterator(); it.hasNext();) {
+                Request request = it.next();
+                Matcher m = request.pattern().matcher(log);
+                int found = 0;
+                while (found < request.count() && m.find()) found++;
+                if (found < request.count()) continue;
+                it.remove();
+                try {
+                    answers.write('\n');
+                    answers.flush();
+                } catch (IOException ignored) {
+                    // the child is gone; its result tells why
+                }
+            }
+        }
     }
 }

@@ -22,7 +22,7 @@ class CineletBehaviourTest {
     }
 
     private static boolean answers(VideoWindow w, int query, int expected) {
-        return eventually(() -> w.query(query) == expected, 5000);
+        return eventually(() -> w.query(query) == expected, Screen.HANG_MILLIS);
     }
 
     @Test
@@ -52,7 +52,7 @@ class CineletBehaviourTest {
 
             w.send(MSG_PLAY, null);
             assertTrue(answers(w, MSG_GET_STATE, 1));
-            assertTrue(eventually(() -> w.query(MSG_GET_POSITION) >= 13, 3000), "plays on from 12.5 s");
+            assertTrue(eventually(() -> w.query(MSG_GET_POSITION) >= 13, Screen.HANG_MILLIS), "plays on from 12.5 s");
             w.send(MSG_PAUSE, null);
             assertTrue(answers(w, MSG_GET_STATE, 2));
             w.send(MSG_CLOSE, null);
@@ -84,7 +84,7 @@ class CineletBehaviourTest {
                 }
                 server.openHeld();
                 if (ending.equals("plays")) {
-                    assertTrue(w.shows(X, Y, LIME, 5000), () -> "played once loaded: " + w.pixel(X, Y));
+                    assertTrue(w.shows(X, Y, LIME), () -> "played once loaded: " + w.pixel(X, Y));
                     assertEquals(1, w.query(MSG_GET_STATE));
                 } else {
                     assertTrue(w.shows(X, Y, RED), ending + ": the first frame shows");
@@ -111,7 +111,7 @@ class CineletBehaviourTest {
             wb.send(MSG_LOAD_FILE, TestVideos.path("colours.webm"));
             assertTrue(answers(wb, MSG_GET_DURATION, 3));
             wa.send(MSG_PLAY, null);
-            assertTrue(eventually(() -> !first.isEmpty(), 8000), "the end of the first movie");
+            assertTrue(eventually(() -> !first.isEmpty(), Screen.HANG_MILLIS), "the end of the first movie");
             Screen.sleep(1000);
             assertEquals(1, first.size(), first::toString);
             assertTrue(first.get(0).startsWith("0:null:"), first::toString);
@@ -119,7 +119,7 @@ class CineletBehaviourTest {
             assertEquals(2, wa.query(MSG_GET_STATE), "stopped at its end");
 
             wb.send(MSG_PLAY, null);
-            assertTrue(eventually(() -> !second.isEmpty(), 8000), "the end of the second movie");
+            assertTrue(eventually(() -> !second.isEmpty(), Screen.HANG_MILLIS), "the end of the second movie");
             Screen.sleep(500);
             assertEquals(List.of("0:null"), second);
             assertEquals(1, first.size());
@@ -137,7 +137,7 @@ class CineletBehaviourTest {
         try (VideoWindow w = new VideoWindow(view, 40, 40, 320, 240)) {
             w.send(MSG_LOAD_FILE, TestVideos.path("colours.mp4"));
             w.send(MSG_PLAY, null);
-            assertTrue(eventually(() -> !handles.isEmpty(), 8000), "the end of the movie");
+            assertTrue(eventually(() -> !handles.isEmpty(), Screen.HANG_MILLIS), "the end of the movie");
             assertEquals(List.of(0L), handles);
             assertEquals(0, w.query(MSG_GET_STATE));
         }

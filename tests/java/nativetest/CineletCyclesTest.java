@@ -31,7 +31,7 @@ class CineletCyclesTest {
             census();  // its own one-time setup: the JVM's process reaper thread
             Map<String, Integer> before = census();
             for (int i = 0; i < CYCLES; i++) cycle(frame, video);
-            boolean settled = Screen.eventually(() -> !grew(census(), before), 10000);
+            boolean settled = Screen.eventually(() -> !grew(census(), before), Screen.HANG_MILLIS);
             assertTrue(settled, "before " + before + ", after " + census() + "; files: " + fileKinds());
         } finally {
             Screen.onEdt(frame::dispose);
@@ -47,7 +47,7 @@ class CineletCyclesTest {
         });
         view.sendMessage(MSG_LOAD_FILE, video);
         view.sendMessage(MSG_PLAY, null);
-        assertTrue(Screen.eventually(() -> view.query(MSG_GET_STATE) == 1, 5000), "playing");
+        assertTrue(Screen.eventually(() -> view.query(MSG_GET_STATE) == 1, Screen.HANG_MILLIS), "playing");
         view.release();
         assertEquals(0, view.query(MSG_GET_STATE), "released: no counterpart");
         Screen.onEdt(() -> frame.remove(view));
@@ -86,7 +86,7 @@ class CineletCyclesTest {
 
     private static int xWindows() {
         try {
-            Process p = new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true));
             String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             assertTrue(p.waitFor(10, TimeUnit.SECONDS));
             return (int) out.lines().filter(l -> l.trim().startsWith("0x")).count();

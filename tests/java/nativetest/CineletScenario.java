@@ -40,6 +40,6 @@ public final class CineletScenario {
     }
 
     private static void await(java.util.function.BooleanSupplier done) {
-        if (!Screen.eventually(done, 5000)) throw new AssertionError("timed out");
+        if (!Screen.eventually(done, Screen.HANG_MILLIS)) throw new AssertionError("timed out");
     }
 }

@@ -31,18 +31,35 @@ class CineletWindowTest {
             assertTrue(near(w.pixel(403, 150), Color.WHITE), () -> "right of it: " + w.pixel(403, 150));
             long start = System.nanoTime();
             w.send(MSG_PLAY, null);
-            assertTrue(w.shows(200, 150, LIME, 4000), () -> "after a second: " + w.pixel(200, 150));
-            double lime = (System.nanoTime() - start) / 1e9;
-            assertTrue(lime > 0.8 && lime < 1.7, "lime after " + lime + " s");
-            assertTrue(w.shows(200, 150, BLUE, 4000), () -> "after two seconds: " + w.pixel(200, 150));
-            double blue = (System.nanoTime() - start) / 1e9;
-            assertTrue(blue > 1.8 && blue < 2.7, "blue after " + blue + " s");
+            // Each colour shows while the movie's own clock is in its second (the picture may
+            // lag the clock by a frame or two), and not before that much time has passed.
+            assertShownInItsSecond(w, LIME, 1);
+            assertTrue((System.nanoTime() - start) / 1e9 > 0.8, "lime too early");
+            assertShownInItsSecond(w, BLUE, 2);
+            assertTrue((System.nanoTime() - start) / 1e9 > 1.8, "blue too early");
 
             w.resize(600, 300);  // 4:3 in 600x300: 400 wide, in the middle
             assertTrue(w.shows(450, 150, BLUE), () -> "right half after resize: " + w.pixel(450, 150));
             assertTrue(w.shows(60, 150, BLACK), () -> "left bar after resize: " + w.pixel(60, 150));
             assertTrue(near(w.pixel(603, 150), Color.WHITE));
         }
+    }
+
+    /** Waits for the colour at the centre; the movie's whole seconds around the sight of it hold `second`. */
+    private static void assertShownInItsSecond(VideoWindow w, Color colour, int second) {
+        long deadline = System.nanoTime() + Screen.HANG_MILLIS * 1_000_000;
+        while (System.nanoTime() < deadline) {
+            int before = w.query(MSG_GET_POSITION);
+            Color seen = w.pixel(200, 150);
+            int after = w.query(MSG_GET_POSITION);
+            if (near(seen, colour)) {
+                assertTrue(before <= second + 1 && after >= second,
+                           seen + " shown between the movie's seconds " + before + " and " + after);
+                return;
+            }
+            Screen.sleep(20);
+        }
+        fail("never " + colour + ": " + w.pixel(200, 150));
     }
 
     @Test
@@ -89,20 +106,20 @@ class CineletWindowTest {
             int barRow = 300 - barHeight(w) / 2;
             int barY = o.y + barRow;
             Xdo.click(o.x + 20, barY, 1);
-            assertTrue(eventually(() -> w.query(MSG_GET_STATE) == 1, 3000), "playing after a click");
-            assertTrue(w.shows(200, 100, LIME, 3000));
+            assertTrue(eventually(() -> w.query(MSG_GET_STATE) == 1, Screen.HANG_MILLIS), "playing after a click");
+            assertTrue(w.shows(200, 100, LIME));
             Xdo.click(o.x + 20, barY, 1);
-            assertTrue(eventually(() -> w.query(MSG_GET_STATE) == 2, 3000), "paused after a second click");
+            assertTrue(eventually(() -> w.query(MSG_GET_STATE) == 2, Screen.HANG_MILLIS), "paused after a second click");
 
             // The slider's knob sits at its left end (0 s); dragged to 95 % of its trough (3 s).
             int[] slider = slider(w, barRow);
             int target = slider[0] + (slider[1] - slider[0]) * 95 / 100;
             Xdo.drag(o.x + slider[0], barY, o.x + target, barY);
-            assertTrue(w.shows(200, 100, BLUE, 3000), () -> "after the drag: " + w.pixel(200, 100));
+            assertTrue(w.shows(200, 100, BLUE), () -> "after the drag: " + w.pixel(200, 100));
             assertEquals(2, w.query(MSG_GET_POSITION), "position after the drag");
             assertEquals(2, w.query(MSG_GET_STATE), "state after the drag");
             Xdo.drag(o.x + target, barY, o.x + slider[0] - 20, barY);  // past the start: 0 s
-            assertTrue(w.shows(200, 100, RED, 3000), () -> "dragged back: " + w.pixel(200, 100));
+            assertTrue(w.shows(200, 100, RED), () -> "dragged back: " + w.pixel(200, 100));
             assertEquals(0, w.query(MSG_GET_POSITION), "position dragged back");
         }
     }
@@ -119,7 +136,7 @@ class CineletWindowTest {
             for (String leave : new String[] {"Escape", "True", "false"}) {
                 w.send(MSG_SET_FULL_SCREEN, "true");
                 for (int[] c : corners) {
-                    assertTrue(eventually(() -> near(screenPixel(c[0], c[1]), RED), 5000),
+                    assertTrue(eventually(() -> near(screenPixel(c[0], c[1]), RED), Screen.HANG_MILLIS),
                                () -> "corner " + c[0] + "," + c[1] + ": " + screenPixel(c[0], c[1]));
                 }
                 if (leave.equals("Escape")) {
@@ -127,7 +144,7 @@ class CineletWindowTest {
                 } else {
                     w.send(MSG_SET_FULL_SCREEN, leave);
                 }
-                assertTrue(eventually(() -> !near(screenPixel(corners[3][0], corners[3][1]), RED), 5000),
+                assertTrue(eventually(() -> !near(screenPixel(corners[3][0], corners[3][1]), RED), Screen.HANG_MILLIS),
                            () -> leave + " left full screen");
                 assertTrue(w.shows(100, 75, RED), () -> "back in the Canvas after " + leave);
             }
@@ -152,10 +169,11 @@ class CineletWindowTest {
             String[] contents = {"true", "false", "TRUE", "true"};
             for (String content : contents) {
                 w.send(MSG_SET_CONTEXT_MENU, content);
-                Screen.sleep(150);  // delivered on the main thread before the click arrives
+                assertTrue(MainThreadProbe.drain(), "no main thread");  // the message ran before the click
                 Xdo.click(o.x + 100, o.y + 80, 3);
                 boolean menu = content.equals("true");
-                boolean seen = eventually(() -> !near(w.pixel(140, 95), RED), 1500);
+                // A menu is waited for as long as a hang allows; no menu, for a while.
+                boolean seen = eventually(() -> !near(w.pixel(140, 95), RED), menu ? Screen.HANG_MILLIS : 1500);
                 assertEquals(menu, seen, () -> content + ": menu " + (seen ? "seen" : "not seen"));
                 if (seen) {
                     Xdo.key("Escape");

@@ -81,7 +81,7 @@ class ComponentBridgeTest {
     }
 
     static void assertShows(Component c, int rgb) {
-        assertTrue(eventually(() -> showsExactly(c, rgb) == null, 5000), () -> showsExactly(c, rgb));
+        assertTrue(eventually(() -> showsExactly(c, rgb) == null, Screen.HANG_MILLIS), () -> showsExactly(c, rgb));
     }
 
     @Test
@@ -100,12 +100,12 @@ class ComponentBridgeTest {
         assertShows(v, RED);
         // Where it was, the Frame shows again (the old area's part clear of the new one).
         Rectangle vacated = new Rectangle(before.x, before.y, 200, 140);
-        assertTrue(eventually(() -> differs(vacated, BACKGROUND, null) == null, 5000),
+        assertTrue(eventually(() -> differs(vacated, BACKGROUND, null) == null, Screen.HANG_MILLIS),
                    () -> differs(vacated, BACKGROUND, null));
 
         Rectangle shown = onScreen(v);
         onEdt(() -> v.setVisible(false));
-        assertTrue(eventually(() -> differs(shown, BACKGROUND, null) == null, 5000),
+        assertTrue(eventually(() -> differs(shown, BACKGROUND, null) == null, Screen.HANG_MILLIS),
                    () -> differs(shown, BACKGROUND, null));
         onEdt(() -> v.setVisible(true));
         assertShows(v, RED);
@@ -126,7 +126,7 @@ class ComponentBridgeTest {
         assertShows(a, RED);
         assertShows(b, GREEN);
 
-        assertTrue(eventually(() -> a.received(a.view()).length == 2 && b.received(b.view()).length == 2, 5000));
+        assertTrue(eventually(() -> a.received(a.view()).length == 2 && b.received(b.view()).length == 2, Screen.HANG_MILLIS));
         long thread = a.buildThread(a.view());
         assertTrue(thread > 0, "library A built its widgets off the main thread");
         assertEquals(thread, b.buildThread(b.view()), "the two libraries have different main threads");
@@ -166,7 +166,7 @@ class ComponentBridgeTest {
         for (Thread t : senders) t.join();
 
         int total = early + 1000;
-        assertTrue(eventually(() -> v.received(v.view()).length == 2 * total, 10000),
+        assertTrue(eventually(() -> v.received(v.view()).length == 2 * total, Screen.HANG_MILLIS),
                    () -> "received " + v.received(v.view()).length / 2 + " of " + total);
         int[] pairs = v.received(v.view());
         for (int i = 0; i < early; i++) {
@@ -190,7 +190,7 @@ class ComponentBridgeTest {
         show(f);
         assertShows(v, RED);
         v.sendMessage(1, 1);
-        assertTrue(eventually(() -> v.received(v.view()).length == 2, 5000));
+        assertTrue(eventually(() -> v.received(v.view()).length == 2, Screen.HANG_MILLIS));
 
         v.holdMain(300);
         for (int i = 0; i < 50; i++) v.sendMessage(2, i);  // queued behind the busy main thread
@@ -198,7 +198,7 @@ class ComponentBridgeTest {
         assertArrayEquals(new int[] {1, 1}, v.received(v.view()), "messages queued before the release came through");
         assertEquals(1, v.detachedCount(v.view()));
         Rectangle r = onScreen(v);
-        assertTrue(eventually(() -> differs(r, BACKGROUND, null) == null, 5000), () -> differs(r, BACKGROUND, null));
+        assertTrue(eventually(() -> differs(r, BACKGROUND, null) == null, Screen.HANG_MILLIS), () -> differs(r, BACKGROUND, null));
         v.sendMessage(3, 3);  // after the release: goes nowhere
         Screen.sleep(100);
         assertArrayEquals(new int[] {1, 1}, v.received(v.view()));
@@ -223,27 +223,27 @@ class ComponentBridgeTest {
 
         Screen.click(entry);
         Screen.xdotool("type", "--delay", "30", "abc");
-        assertTrue(eventually(() -> v.entryText(v.view()).equals("abc"), 5000), () -> v.entryText(v.view()));
+        assertTrue(eventually(() -> v.entryText(v.view()).equals("abc"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
 
         Screen.click(awt);
         Screen.xdotool("type", "--delay", "30", "xyz");
-        assertTrue(eventually(() -> onEdt(field::getText).equals("xyz"), 5000), () -> onEdt(field::getText));
+        assertTrue(eventually(() -> onEdt(field::getText).equals("xyz"), Screen.HANG_MILLIS), () -> onEdt(field::getText));
         assertEquals("abc", v.entryText(v.view()));
 
         Screen.click(new Point(view.x + 150, view.y + 150));  // the view's colour, not the entry
         Screen.click(entry);
         Screen.xdotool("key", "End");
         Screen.xdotool("type", "--delay", "30", "de");
-        assertTrue(eventually(() -> v.entryText(v.view()).equals("abcde"), 5000), () -> v.entryText(v.view()));
+        assertTrue(eventually(() -> v.entryText(v.view()).equals("abcde"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
         assertEquals("xyz", onEdt(field::getText));
 
         // The view library asks for the keyboard itself (no click).
         Screen.click(awt);
         Screen.xdotool("type", "--delay", "30", "1");
-        assertTrue(eventually(() -> onEdt(field::getText).equals("xyz1"), 5000), () -> onEdt(field::getText));
+        assertTrue(eventually(() -> onEdt(field::getText).equals("xyz1"), Screen.HANG_MILLIS), () -> onEdt(field::getText));
         v.focus(v.view());
         Screen.xdotool("type", "--delay", "30", "fg");
-        assertTrue(eventually(() -> v.entryText(v.view()).equals("abcdefg"), 5000), () -> v.entryText(v.view()));
+        assertTrue(eventually(() -> v.entryText(v.view()).equals("abcdefg"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
         assertEquals("xyz1", onEdt(field::getText));
     }
 
@@ -272,7 +272,7 @@ class ComponentBridgeTest {
         });
         assertShows(v, RED);
         assertNotEquals(first, onScreen(v));
-        assertTrue(eventually(() -> differs(first, BACKGROUND, null) == null, 5000));
+        assertTrue(eventually(() -> differs(first, BACKGROUND, null) == null, Screen.HANG_MILLIS));
         assertEquals(1, v.detachedCount(v.view()), "taken out of the old parent once");
     }
 

@@ -180,10 +180,10 @@ class DataSourceTest {
     @Test
     void aPlatformThreadIsAttachedForTheReadAndDetachedAfter() {
         ChildJvm.Result result = ChildJvm.run(PlatformThreadRead.class, 60);
-        assertEquals(0, result.exitCode(), result.stdout() + result.stderr());
+        assertEquals(0, result.exitCode(), result.explain());
         // Tell and size on the attached thread, then the read that delivered data.
         assertTrue(result.stderr().contains("DettachCurrentThread called\nDettachCurrentThread called\n"
-                                            + "DetachCurrentThread called\n"), result.stderr());
+                                            + "DetachCurrentThread called\n"), result.explain());
     }
 
     /** Child-JVM scenario: the read callback on a native thread, 100 bytes at 50. */
@@ -220,9 +220,9 @@ class DataSourceTest {
     @Test
     void fileSourceLogsItsFailuresOnStandardOutput() {
         ChildJvm.Result result = ChildJvm.run(FileSourceFailures.class, 60);
-        assertEquals(0, result.exitCode(), result.stderr());
-        assertTrue(result.stdout().contains("file open failed for /nonexistent/x.wav\n"), result.stdout());
-        assertTrue(result.stdout().contains("file open failed for \n"), result.stdout());
+        assertEquals(0, result.exitCode(), result.explain());
+        assertTrue(result.stdout().contains("file open failed for /nonexistent/x.wav\n"), result.explain());
+        assertTrue(result.stdout().contains("file open failed for \n"), result.explain());
         assertTrue(result.stdout().contains("file path too long for FileDataSource (more than 255 bytes)\n"),
                    result.stdout());
     }

@@ -28,7 +28,7 @@ class DesktopLifecycleTest {
     /** The windows the X server holds, every client's, counted by xwininfo. */
     static int xWindows() {
         try {
-            Process p = new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder("xwininfo", "-root", "-tree").redirectErrorStream(true));
             String tree = new String(p.getInputStream().readAllBytes());
             assertEquals(0, p.waitFor(), tree);
             Matcher m = Pattern.compile("(\\d+) children?[.:]").matcher(tree);
@@ -60,7 +60,7 @@ class DesktopLifecycleTest {
         v.sendMessage(3, 1);
         Rectangle r = Screen.onScreen(v);
         Rectangle sample = new Rectangle(r.x + 100, r.y + 100, 4, 4);
-        assertTrue(eventually(() -> Screen.differs(sample, ComponentBridgeTest.RED, null) == null, 5000),
+        assertTrue(eventually(() -> Screen.differs(sample, ComponentBridgeTest.RED, null) == null, Screen.HANG_MILLIS),
                    "the view did not show");
         onEdt(f::dispose);
         v.release();
@@ -87,9 +87,9 @@ class DesktopLifecycleTest {
     @Test
     void aJvmWithTwoViewsOpenExitsWithStatusZeroWithoutAbortOrHang() {
         ChildJvm.Result r = ChildJvm.run(DesktopScenario.class, 60, "exit-with-two-views");
-        assertEquals(0, r.exitCode(), r.stderr());
-        assertTrue(r.stdout().contains("both views shown"), r.stdout() + r.stderr());
-        assertTrue(r.stdout().contains("exiting at "), r.stdout());
+        assertEquals(0, r.exitCode(), r.explain());
+        assertTrue(r.stdout().contains("both views shown"), r.explain());
+        assertTrue(r.stdout().contains("exiting at "), r.explain());
     }
 
     @ParameterizedTest(name = "GTK {0}")
@@ -100,12 +100,12 @@ class DesktopLifecycleTest {
     })
     void theGtkLookAndFeelSharesGtk3AndGtk2IsRefusedClearly(String version, String outcome, String message) {
         ChildJvm.Result r = ChildJvm.run(DesktopScenario.class, 60, "gtk-look-and-feel", version);
-        assertEquals(0, r.exitCode(), r.stderr());
-        assertTrue(r.stdout().contains(outcome), r.stdout() + r.stderr());
+        assertEquals(0, r.exitCode(), r.explain());
+        assertTrue(r.stdout().contains(outcome), r.explain());
         if (message != null) {
-            assertTrue(r.stderr().contains(message), r.stderr());
+            assertTrue(r.stderr().contains(message), r.explain());
         } else {
-            assertTrue(!r.stderr().contains("Main thread:"), r.stderr());
+            assertTrue(!r.stderr().contains("Main thread:"), r.explain());
         }
     }
 }

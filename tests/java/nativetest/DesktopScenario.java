@@ -85,7 +85,9 @@ public final class DesktopScenario {
         });
         Rectangle area = Screen.onScreen(v);
         Rectangle colour = new Rectangle(area.x + 20, area.y + 100, area.width - 40, 60);
-        boolean shown = Screen.eventually(() -> Screen.differs(colour, ComponentBridgeTest.RED, null) == null, 5000);
+        // GTK 3 shows the view (waited for as long as a hang allows); GTK 2 must not, for a while.
+        long wait = gtkVersion.equals("3") ? Screen.HANG_MILLIS : 5000;
+        boolean shown = Screen.eventually(() -> Screen.differs(colour, ComponentBridgeTest.RED, null) == null, wait);
         System.out.println(shown ? "view shown" : "view not shown");
         Screen.onEdt(f::dispose);
         v.release();

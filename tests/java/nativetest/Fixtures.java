@@ -40,7 +40,7 @@ final class Fixtures {
         try {
             ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true);
             if (output != null) builder.redirectOutput(output.toFile());
-            Process process = builder.start();
+            Process process = Processes.start(builder);
             String text = output == null ? new String(process.getInputStream().readAllBytes()) : "";
             if (process.waitFor() != 0) throw new AssertionError(command + " failed: " + text);
         } catch (IOException e) {

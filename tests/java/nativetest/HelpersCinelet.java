@@ -18,6 +18,7 @@ final class HelpersCinelet {
     static native int asInt(String text);
     static native float asFloat(String text);
     static native byte[] nativeBuffer(ByteBuffer buffer);
+    static native void sendTwiceOnAttachedThread(Object target);
     static native boolean sendMessage(Object target, boolean withMethod, int message, String content,
                                       boolean fromNativeThread);
 }

@@ -7,7 +7,7 @@ import java.util.concurrent.atomic.AtomicLong;
 
 /**
  * A host stream as a socket or a download delivers it: at most `chunk` bytes per read,
- * and, once told, one read that blocks for a while (bytes not yet arrived).
+ * and, once told, one read that blocks until the test lets it go (bytes not yet arrived).
  */
 class HostStream extends dS {
     private final byte[] bytes;
@@ -15,8 +15,9 @@ class HostStream extends dS {
     private int position;
     final AtomicLong bytesRead = new AtomicLong();
     final AtomicInteger closes = new AtomicInteger();
-    private volatile long blockMillis;
+    private volatile boolean blockNext;
     final CountDownLatch blocked = new CountDownLatch(1);
+    private final CountDownLatch release = new CountDownLatch(1);
     final CountDownLatch unblocked = new CountDownLatch(1);
     /** Reads (and closes) that ran while a blocking read was still inside. */
     final AtomicInteger overlapping = new AtomicInteger();
@@ -27,20 +28,24 @@ class HostStream extends dS {
         this.chunk = chunk;
     }
 
-    /** The next read waits this long before it delivers. */
-    void blockNextRead(long millis) {
-        blockMillis = millis;
+    /** The next read waits for release() before it delivers. */
+    void blockNextRead() {
+        blockNext = true;
+    }
+
+    /** Lets the blocked read deliver. */
+    void release() {
+        release.countDown();
     }
 
     @Override
     public int a(byte[] buffer) {
         if (inside.incrementAndGet() > 1) overlapping.incrementAndGet();
         try {
-            long wait = blockMillis;
-            if (wait > 0) {
-                blockMillis = 0;
+            if (blockNext) {
+                blockNext = false;
                 blocked.countDown();
-                sleep(wait);
+                awaitRelease();
                 unblocked.countDown();
             }
             synchronized (this) {
@@ -78,9 +83,10 @@ class HostStream extends dS {
         closes.incrementAndGet();
     }
 
-    private static void sleep(long millis) {
+    private void awaitRelease() {
         try {
-            Thread.sleep(millis);
+            // A test that never releases (it failed) lets the reader go in the end.
+            release.await(120, java.util.concurrent.TimeUnit.SECONDS);
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }

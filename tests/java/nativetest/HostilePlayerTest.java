@@ -51,7 +51,7 @@ class HostilePlayerTest {
             proxy.doSetVolume(handle, 40);
             proxy.play(handle);
             assertTrue(proxy.getDuration(handle) >= 0);
-            assertTrue(ended.await(15, TimeUnit.SECONDS), "no end of media");
+            assertTrue(ended.await(60, TimeUnit.SECONDS), "no end of media");
             assertTrue(proxy.getPlayTime(handle) >= 0);
             return status.get() == 0 ? "ended 0" : "ended failed";
         } finally {

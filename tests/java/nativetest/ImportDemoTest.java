@@ -24,7 +24,7 @@ class ImportDemoTest {
             "-Djava.library.path=" + System.getProperty("nativetest.libpath"),
             "-cp", System.getProperty("nativetest.classpath"), "com.vmq.melotrax.pc.demo.DemoHost", "import"));
         command.addAll(List.of(args));
-        return new ProcessBuilder(command).redirectErrorStream(true).start();
+        return Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
     }
 
     @Test
@@ -51,7 +51,7 @@ class ImportDemoTest {
             seen.append((char) c);
         }
         assertTrue(Files.exists(out.resolve("long.mp4")), "the partial file is being written");
-        new ProcessBuilder("kill", "-INT", String.valueOf(process.pid())).start().waitFor();
+        Processes.start(new ProcessBuilder("kill", "-INT", String.valueOf(process.pid()))).waitFor();
         CompletableFuture<byte[]> rest = CompletableFuture.supplyAsync(() -> Media.readAll(stream));
         assertTrue(process.waitFor(60, TimeUnit.SECONDS));
         String output = seen + new String(rest.get(), StandardCharsets.UTF_8);

@@ -99,7 +99,7 @@ final class Media {
 
     static byte[] run(List<String> command) {
         try {
-            Process process = new ProcessBuilder(command).start();
+            Process process = Processes.start(new ProcessBuilder(command));
             process.getOutputStream().close();
             CompletableFuture<byte[]> err = CompletableFuture.supplyAsync(() -> readAll(process.getErrorStream()));
             byte[] out = process.getInputStream().readAllBytes();

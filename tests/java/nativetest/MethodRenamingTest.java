@@ -12,7 +12,7 @@ import java.util.Set;
 import java.util.stream.Collectors;
 import org.junit.jupiter.api.Test;
 
-/** The data source class has the obfuscated shape the native libraries look up. */
+/** The data source class has the short method names the native libraries look up. */
 class MethodRenamingTest {
     static String signature(Method method) {
         String params = Arrays.stream(method.getParameterTypes()).map(Class::getName).collect(Collectors.joining(","));

@@ -48,12 +48,14 @@ class PlayerBehaviourTest {
             Exception e = assertThrows(Exception.class, () -> p.proxy.pause(p.handle));
             assertSame(Exception.class, e.getClass());
             assertEquals("MacPlayerProxy_pause failed with err=-1", e.getMessage());
-            // Still ready: it plays afterwards, and a second play changes nothing.
+            // Still ready: it plays afterwards, and a second play changes nothing: the time
+            // goes on from where it was instead of starting again.
             p.proxy.play(p.handle);
-            Thread.sleep(400);
+            int before = p.awaitPlayTime(400, 60);
             p.proxy.play(p.handle);
-            Thread.sleep(300);
-            assertEquals(700, p.proxy.getPlayTime(p.handle), 80, "the second play restarted");
+            int after = p.proxy.getPlayTime(p.handle);
+            assertTrue(after >= before, "the second play restarted: " + before + " then " + after);
+            p.awaitPlayTime(before + 300, 60);
             p.proxy.pause(p.handle);
             p.proxy.pause(p.handle);  // paused already: nothing to do
         }
@@ -93,7 +95,7 @@ class PlayerBehaviourTest {
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(sine)) {
             p.proxy.doSetVolume(p.handle, 50);
             p.proxy.play(p.handle);
-            assertTrue(p.awaitEnd(4));
+            assertTrue(p.awaitEnd(60));
             Sound.Recording rec = recorder.stop();
             int first = rec.firstSound(0, 0, 0.005), last = rec.lastSound(0, 0.005);
             assertEquals(0.0625, rec.tone(0, first + 1000, last - 1000, 1000), 0.004);
@@ -123,7 +125,7 @@ class PlayerBehaviourTest {
         long handle = proxy.createPlayer(source);
         if (handle != 0) {
             proxy.play(handle);
-            assertTrue(ended.await(8, java.util.concurrent.TimeUnit.SECONDS), "it never ended");
+            assertTrue(ended.await(60, java.util.concurrent.TimeUnit.SECONDS), "it never ended");
             proxy.dealloc(handle);
             assertTrue(source.isClosed(), "dealloc closes the host's stream");
         }

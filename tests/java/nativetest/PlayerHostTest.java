@@ -68,17 +68,20 @@ class PlayerHostTest {
         String[] args = ("-f lavfi -i sine=f=800:d=1.5:r=44100 -af pan=stereo|c0=c0|c1=c0 " + options).split(" ");
         Path file = Sound.make(dir, name, args);
         HostStream source = new HostStream(Files.readAllBytes(file), chunk);
-        Sound.Recording rec = play(source, 6);
+        Sound.Recording rec = play(source, 60);
         int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
         assertTrue(first >= 0, "nothing was heard");
         // All of it (the stream failing mid-file cut it short). A reader starved of CPU
         // (a sanitizer build, hundreds of host calls a second) may leave gaps, so the
-        // tone is told by its strength, not by zero crossings.
-        double seconds = (last - first) / (double) Sound.RATE;
-        assertTrue(seconds > 1.44 && seconds < 1.75, seconds + " s heard");
-        double level = rec.tone(0, first + 2000, last - 2000, 800);
+        // length is what sounds and the tone is told by its strength, not by zero crossings.
+        double seconds = rec.soundingSeconds(0, SILENT);
+        assertTrue(seconds > 1.44 && seconds < 1.56, seconds + " s heard");
+        int[] run = rec.longestSounding(0, first + 2000, last - 2000, SILENT);
+        int from = run[0] + 441, to = run[1] - 441;
+        assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
+        double level = rec.tone(0, from, to, 800);
         assertEquals(0.125, level, 0.015, "level at 800 Hz");
-        assertTrue(rec.tone(0, first + 2000, last - 2000, 600) < level / 20, "another pitch");
+        assertTrue(rec.tone(0, from, to, 600) < level / 20, "another pitch");
         assertEquals(1, source.closes.get());
     }
 
@@ -88,21 +91,11 @@ class PlayerHostTest {
         try (Sound.Recorder recorder = new Sound.Recorder().ready(); Playing p = new Playing(sine)) {
             p.proxy.doSetVolume(p.handle, 0);
             p.proxy.play(p.handle);
-            assertTrue(p.awaitEnd(4));
+            assertTrue(p.awaitEnd(60));
             Sound.Recording rec = recorder.stop();
             for (int channel = 0; channel < 2; channel++)
                 assertEquals(-1, rec.firstSound(channel, 0, 0.5 / 32768), "sound on channel " + channel);
         }
-    }
-
-    interface Export {
-        void run() throws Exception;
-    }
-
-    static long millisOf(Export export) throws Exception {
-        long start = System.nanoTime();
-        export.run();
-        return (System.nanoTime() - start) / 1_000_000;
     }
 
     @Test
@@ -112,23 +105,22 @@ class PlayerHostTest {
         long handle = proxy.createPlayer(source);
         assertNotEquals(0, handle);
         proxy.play(handle);
-        Thread.sleep(300);
-        source.blockNextRead(5000);
-        assertTrue(source.blocked.await(4, TimeUnit.SECONDS), "the player never read again");
-        long pause = millisOf(() -> proxy.pause(handle));
-        long play = millisOf(() -> proxy.play(handle));
-        long seek = millisOf(() -> proxy.setPlayTime(handle, 5000));
+        source.blockNextRead();
+        assertTrue(source.blocked.await(60, TimeUnit.SECONDS), "the player never read again");
+        // Each export returns while the read is still blocked: one that waited for it would
+        // wait until the test lets the read go, which it does only afterwards.
+        proxy.pause(handle);
+        proxy.play(handle);
+        proxy.setPlayTime(handle, 5000);
         int position = proxy.getPlayTime(handle);
-        long dealloc = millisOf(() -> proxy.dealloc(handle));
-        assertTrue(pause < 100, "pause took " + pause + " ms");
-        assertTrue(play < 100, "play took " + play + " ms");
-        assertTrue(seek < 200, "setPlayTime took " + seek + " ms");
-        assertTrue(dealloc < 100, "dealloc took " + dealloc + " ms");
+        proxy.dealloc(handle);
+        assertEquals(1, source.unblocked.getCount(), "an export waited for the blocked read");
         assertEquals(5000, position, 100);
         assertEquals(0, source.closes.get(), "closed while a read was still inside");
         // The reading thread finishes its read, then the stream is closed, once.
-        assertTrue(source.unblocked.await(6, TimeUnit.SECONDS));
-        long deadline = System.nanoTime() + 3_000_000_000L;
+        source.release();
+        assertTrue(source.unblocked.await(60, TimeUnit.SECONDS));
+        long deadline = System.nanoTime() + 60_000_000_000L;
         while (source.closes.get() == 0 && System.nanoTime() < deadline) Thread.sleep(10);
         assertEquals(1, source.closes.get());
         assertEquals(0, source.overlapping.get(), "two reads, or a read and the close, at once");
@@ -172,7 +164,7 @@ class PlayerHostTest {
             proxy.dealloc(handle);
             released.set(true);
             for (Thread t : threads) {
-                t.join(10_000);
+                t.join(60_000);
                 assertFalse(t.isAlive(), "an export hangs after dealloc");
             }
             if (unexpected.get() != null) throw new AssertionError(unexpected.get());
@@ -199,7 +191,7 @@ class PlayerHostTest {
             synchronized (monitor) {  // as its synchronized release is
                 try {
                     proxy.play(handle);
-                    if (!inCallback.await(5, TimeUnit.SECONDS)) return;
+                    if (!inCallback.await(60, TimeUnit.SECONDS)) return;
                 } catch (Exception e) {
                     return;
                 }
@@ -208,10 +200,10 @@ class PlayerHostTest {
         });
         host.setDaemon(true);
         host.start();
-        host.join(10_000);
+        host.join(60_000);
         assertFalse(host.isAlive(), "dealloc deadlocked with the end-of-media call");
         assertEquals(0, inCallback.getCount(), "no end of media");
-        long deadline = System.nanoTime() + 3_000_000_000L;
+        long deadline = System.nanoTime() + 60_000_000_000L;
         while (callbacks.get() == 0 && System.nanoTime() < deadline) Thread.sleep(10);
         assertEquals(1, callbacks.get(), "the callback did not finish after dealloc");
     }

@@ -35,7 +35,7 @@ class PlayerServerLossTest {
         ProcessBuilder builder = new ProcessBuilder("bash", SCRIPT, command, SERVER_DIR.toString())
                                      .redirectErrorStream(true);
         builder.environment().remove("LD_PRELOAD");
-        Process p = builder.start();
+        Process p = Processes.start(builder);
         String output = new String(p.getInputStream().readAllBytes());
         if (p.waitFor() != 0) throw new AssertionError("private-pulse.sh " + command + " failed: " + output);
     }
@@ -72,12 +72,18 @@ class PlayerServerLossTest {
         assertNotEquals(0, handle);
         try {
             proxy.play(handle);
-            Thread.sleep(1000);
+            // A second heard, then the server goes: the position stays where the sound stopped,
+            // however long a busy machine took to kill it.
+            Playing.awaitPlayTime(proxy, handle, 1000, 60);
+            long heard = System.nanoTime();
             killServer();
+            long killed = System.nanoTime();
             if (what.contains("restarted")) server("start");
-            assertTrue(ended.await(5, TimeUnit.SECONDS), "no end of media after the server went");
+            assertTrue(ended.await(60, TimeUnit.SECONDS), "no end of media after the server went");
             int position = proxy.getPlayTime(handle);
-            assertEquals(1000, position, 250, "where the sound stopped");
+            long killing = (killed - heard) / 1_000_000;
+            assertTrue(position >= 1000 && position <= 1250 + killing,
+                       "stopped at " + position + ", the kill took " + killing + " ms");
             Thread.sleep(500);
             assertEquals(List.of(new End(NO_CONNECTION, Integer.toString(NO_CONNECTION))), ends);
             // The exports keep answering, and the position stays.
@@ -98,7 +104,7 @@ class PlayerServerLossTest {
         Path brief = Sound.sine(dir, "brief.wav", 500, 0.5);
         try (Playing next = new Playing(brief)) {
             next.proxy.play(next.handle);
-            assertTrue(next.awaitEnd(5), "the player after the server came back did not end");
+            assertTrue(next.awaitEnd(60), "the player after the server came back did not end");
             assertEquals(0, next.ends.get(0).status());
             assertTrue(next.proxy.getPlayTime(next.handle) >= 450, "it did not play");
         }

@@ -29,7 +29,7 @@ class PlayerTraceTest {
             System.out.println("pause: " + e.getMessage());
         }
         proxy.play(handle);
-        System.out.println("ended=" + ended.await(5, TimeUnit.SECONDS));
+        System.out.println("ended=" + ended.await(60, TimeUnit.SECONDS));
         proxy.setPlayTime(handle, 500);
         proxy.dealloc(handle);
 
@@ -43,7 +43,7 @@ class PlayerTraceTest {
         });
         secondHandle[0] = second.createPlayer(new FileDS(args[0]));
         second.play(secondHandle[0]);
-        System.out.println("released=" + released.await(5, TimeUnit.SECONDS));
+        System.out.println("released=" + released.await(60, TimeUnit.SECONDS));
         // No System.exit: the JVM must find no thread left attached.
     }
 
@@ -51,8 +51,8 @@ class PlayerTraceTest {
     void thePlayersStepsAreTracedAndTheJvmEndsCleanly() {
         Path sine = Sound.sine(dir, "sine.wav", 1000, 0.3);
         ChildJvm.Result result = ChildJvm.run(PlayerTraceTest.class, 30, sine.toString());
-        assertEquals(0, result.exitCode(), result.stderr());
-        assertTrue(result.stdout().contains("noise handle=0"), result.stdout());
+        assertEquals(0, result.exitCode(), result.explain());
+        assertTrue(result.stdout().contains("noise handle=0"), result.explain());
         assertTrue(result.stdout().contains("pause: MacPlayerProxy_pause failed with err=-1"));
         assertTrue(result.stdout().contains("ended=true"));
         assertTrue(result.stdout().contains("released=true"));
@@ -75,7 +75,7 @@ class PlayerTraceTest {
         int at = 0;
         for (String line : expected) {
             int found = result.stderr().indexOf(line, at);
-            assertTrue(found >= 0, "missing in order: " + line + "\n" + result.stderr());
+            assertTrue(found >= 0, "missing in order: " + line + "\n" + result.explain());
             at = found + line.length();
         }
     }

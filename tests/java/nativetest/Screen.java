@@ -7,7 +7,6 @@ import java.awt.Point;
 import java.awt.Rectangle;
 import java.awt.Robot;
 import java.awt.image.BufferedImage;
-import java.io.IOException;
 import java.lang.reflect.InvocationTargetException;
 import java.util.ArrayList;
 import java.util.List;
@@ -60,6 +59,9 @@ final class Screen {
         ring.add(new Rectangle(r.x + r.width, r.y, 1, r.height));
         return ring;
     }
+
+    /** How long a test waits for what the screen should show before it calls it a hang. */
+    static final long HANG_MILLIS = 60_000;
 
     /** Waits until the condition holds; false after the limit. */
     static boolean eventually(BooleanSupplier condition, long millis) {
@@ -115,10 +117,8 @@ final class Screen {
         List<String> command = new ArrayList<>(List.of("xdotool"));
         command.addAll(List.of(args));
         try {
-            Process p = new ProcessBuilder(command).inheritIO().start();
+            Process p = Processes.start(new ProcessBuilder(command).inheritIO());
             if (p.waitFor() != 0) throw new AssertionError("xdotool failed: " + command);
-        } catch (IOException e) {
-            throw new AssertionError(e);
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
             throw new AssertionError(e);

@@ -46,7 +46,7 @@ final class Sound {
 
     static void run(List<String> command) {
         try {
-            Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+            Process p = Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
             String output = new String(p.getInputStream().readAllBytes());
             if (p.waitFor() != 0) throw new AssertionError(command + " failed: " + output);
         } catch (IOException e) {
@@ -64,14 +64,9 @@ final class Sound {
         private final ByteArrayOutputStream bytes = new ByteArrayOutputStream();
 
         Recorder() {
-            try {
-                process = new ProcessBuilder("parec", "--latency-msec=10", "-d", MONITOR, "--raw",
-                                             "--format=s16le", "--rate=" + RATE, "--channels=2")
-                              .redirectError(ProcessBuilder.Redirect.DISCARD)
-                              .start();
-            } catch (IOException e) {
-                throw new UncheckedIOException(e);
-            }
+            process = Processes.start(new ProcessBuilder("parec", "--latency-msec=10", "-d", MONITOR, "--raw",
+                                                         "--format=s16le", "--rate=" + RATE, "--channels=2")
+                                          .redirectError(ProcessBuilder.Redirect.DISCARD));
             drain = new Thread(() -> {
                 try (InputStream in = process.getInputStream()) {
                     byte[] buffer = new byte[8192];
@@ -96,10 +91,39 @@ final class Sound {
 
         /** Waits until the recorder delivers data, so nothing played is missed. */
         Recorder ready() throws InterruptedException {
-            long deadline = System.nanoTime() + 5_000_000_000L;
-            while (frames() == 0 && System.nanoTime() < deadline) Thread.sleep(5);
-            if (frames() == 0) throw new AssertionError("the monitor recorder delivered nothing");
+            awaitFrames(1, 60);
             return this;
+        }
+
+        /** Waits until this many frames have been recorded; fails after `seconds`. */
+        void awaitFrames(int count, double seconds) throws InterruptedException {
+            long deadline = System.nanoTime() + (long) (seconds * 1e9);
+            while (frames() < count) {
+                if (System.nanoTime() > deadline)
+                    throw new AssertionError("the monitor recorder delivered " + frames() + " of " + count + " frames");
+                Thread.sleep(5);
+            }
+        }
+
+        /** Waits until `sound` seconds louder than `threshold` on the left were recorded; fails after `seconds`. */
+        void awaitSound(double sound, double threshold, double seconds) throws InterruptedException {
+            long deadline = System.nanoTime() + (long) (seconds * 1e9);
+            int needed = (int) (sound * RATE), counted = 0, from = 0;
+            byte[] data;
+            while (true) {
+                synchronized (bytes) {
+                    data = bytes.toByteArray();
+                }
+                for (int f = from; f < data.length / 4; f++) {
+                    short left = (short) ((data[4 * f] & 0xff) | (data[4 * f + 1] << 8));
+                    if (Math.abs(left / 32768.0) > threshold) counted++;
+                }
+                from = data.length / 4;
+                if (counted >= needed) return;
+                if (System.nanoTime() > deadline)
+                    throw new AssertionError("heard " + counted / (double) RATE + " of " + sound + " s");
+                Thread.sleep(10);
+            }
         }
 
         /** Stops recording; the interleaved samples. */
@@ -151,6 +175,40 @@ final class Sound {
                 if (Math.abs(at(f, channel)) > threshold) return f;
             }
             return -1;
+        }
+
+        /**
+         * Seconds of sound on the channel: 10 ms blocks louder than the threshold. Unlike the
+         * span from the first to the last sound it does not grow when a starved machine
+         * leaves gaps, and still tells a sound cut short or played twice.
+         */
+        double soundingSeconds(int channel, double threshold) {
+            int block = RATE / 100, blocks = 0;
+            for (int b = 0; b + block <= frames(); b += block) {
+                for (int f = b; f < b + block; f++) {
+                    if (Math.abs(at(f, channel)) > threshold) {
+                        blocks++;
+                        break;
+                    }
+                }
+            }
+            return blocks / 100.0;
+        }
+
+        /** Of [from, to), the longest stretch without a silent 10 ms block: {start, end}. */
+        int[] longestSounding(int channel, int from, int to, double threshold) {
+            int block = RATE / 100, bestFrom = from, bestTo = from, runFrom = from;
+            for (int b = from; b + block <= to; b += block) {
+                boolean sounds = false;
+                for (int f = b; f < b + block && !sounds; f++) sounds = Math.abs(at(f, channel)) > threshold;
+                if (!sounds) {
+                    runFrom = b + block;
+                } else if (b + block - runFrom > bestTo - bestFrom) {
+                    bestFrom = runFrom;
+                    bestTo = b + block;
+                }
+            }
+            return new int[] {bestFrom, bestTo};
         }
 
         double rms(int channel, int from, int to) {

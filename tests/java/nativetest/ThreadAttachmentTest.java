@@ -8,8 +8,12 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.ByteArrayOutputStream;
+import java.io.PrintStream;
 import java.lang.ref.WeakReference;
+import java.nio.charset.StandardCharsets;
 import java.util.List;
+import java.util.function.Consumer;
 import java.util.function.Predicate;
 import org.junit.jupiter.api.Test;
 
@@ -49,6 +53,31 @@ class ThreadAttachmentTest {
         assertEquals(1, messages.size());
         assertNull(messages.get(0).content(), "a missing content passes a null string");
         assertEquals(Thread.currentThread().getName(), messages.get(0).thread());
+    }
+
+    @Test
+    void aMessageWhoseReceiverThrowsOnAnAttachedPlatformThreadIsDescribedOnceAndTheNextArrives() {
+        for (Consumer<Object> sender : List.<Consumer<Object>>of(HelpersDiscwright::sendTwiceOnAttachedThread,
+                                                                 HelpersCinelet::sendTwiceOnAttachedThread)) {
+            Receiver receiver = new Receiver() {
+                @Override
+                public synchronized void receive(int number, String content) {
+                    super.receive(number, content);
+                    if (number == 1) throw new IllegalStateException("receiver broke");
+                }
+            };
+            PrintStream err = System.err;
+            ByteArrayOutputStream described = new ByteArrayOutputStream();
+            System.setErr(new PrintStream(described, true, StandardCharsets.UTF_8));
+            try {
+                sender.accept(receiver);
+            } finally {
+                System.setErr(err);
+            }
+            assertEquals(List.of(1, 2), receiver.messages().stream().map(Receiver.Message::number).toList());
+            String text = described.toString(StandardCharsets.UTF_8);
+            assertEquals(1, text.split("receiver broke", -1).length - 1, text);
+        }
     }
 
     @Test

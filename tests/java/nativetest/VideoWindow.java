@@ -36,7 +36,7 @@ final class VideoWindow implements AutoCloseable {
             frame.setLocation(x, y);
             frame.setVisible(true);
         });
-        if (!Screen.eventually(() -> view.counterpart() != 0, 5000)) {
+        if (!Screen.eventually(() -> view.counterpart() != 0, Screen.HANG_MILLIS)) {
             throw new AssertionError("no native view");
         }
     }
@@ -83,7 +83,7 @@ final class VideoWindow implements AutoCloseable {
     }
 
     boolean shows(int x, int y, Color colour) {
-        return shows(x, y, colour, 5000);
+        return shows(x, y, colour, Screen.HANG_MILLIS);
     }
 
     boolean shows(int x, int y, Color colour, long millis) {

@@ -13,23 +13,34 @@ import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.Executors;
 
-/** A web server on 127.0.0.1 for the browser's tests; it records every request it gets. */
+/**
+ * A web server for the browser's tests, on 127.0.0.1 (or another loopback address: a
+ * "foreign" host); it records every request it gets.
+ */
 final class WebServer implements AutoCloseable {
     record Request(String method, String target, String body, String contentType) {}
 
-    private record Answer(int status, String location, String html, long delayMs) {
+    private record Answer(int status, String location, byte[] body, String contentType,
+                          Map<String, String> headers, long delayMs) {
         Answer(int status, String location, String html) {
-            this(status, location, html, 0);
+            this(status, location, html.getBytes(StandardCharsets.UTF_8), "text/html; charset=utf-8",
+                 Map.of(), 0);
         }
     }
 
+    private final String host;
     private final HttpServer server;
     private final Map<String, Answer> answers = new ConcurrentHashMap<>();
     private final List<Request> requests = new ArrayList<>();
 
     WebServer() {
+        this("127.0.0.1");
+    }
+
+    WebServer(String host) {
+        this.host = host;
         try {
-            server = HttpServer.create(new InetSocketAddress("127.0.0.1", 0), 0);
+            server = HttpServer.create(new InetSocketAddress(host, 0), 0);
         } catch (IOException e) {
             throw new UncheckedIOException(e);
         }
@@ -55,17 +66,28 @@ final class WebServer implements AutoCloseable {
 
     /** A page that comes only after the delay. */
     WebServer slow(String path, long delayMs, String html) {
-        answers.put(path, new Answer(200, null, html, delayMs));
+        Answer page = new Answer(200, null, html);
+        answers.put(path, new Answer(200, null, page.body(), page.contentType(), Map.of(), delayMs));
         return this;
     }
 
     WebServer redirect(String path, String location) {
-        answers.put(path, new Answer(302, location, ""));
+        return redirect(path, 302, location);
+    }
+
+    WebServer redirect(String path, int status, String location) {
+        answers.put(path, new Answer(status, location, ""));
+        return this;
+    }
+
+    /** Any bytes, with their type and more headers. */
+    WebServer bytes(String path, byte[] body, String contentType, Map<String, String> headers) {
+        answers.put(path, new Answer(200, null, body, contentType, headers, 0));
         return this;
     }
 
     String url(String pathAndQuery) {
-        return "http://127.0.0.1:" + server.getAddress().getPort() + pathAndQuery;
+        return "http://" + host + ":" + server.getAddress().getPort() + pathAndQuery;
     }
 
     /** Every request so far, in order. */
@@ -103,9 +125,10 @@ final class WebServer implements AutoCloseable {
                 Thread.currentThread().interrupt();
             }
         }
-        byte[] bytes = answer.html().getBytes(StandardCharsets.UTF_8);
+        byte[] bytes = answer.body();
         if (answer.location() != null) exchange.getResponseHeaders().add("Location", answer.location());
-        exchange.getResponseHeaders().add("Content-Type", "text/html; charset=utf-8");
+        exchange.getResponseHeaders().add("Content-Type", answer.contentType());
+        answer.headers().forEach(exchange.getResponseHeaders()::add);
         exchange.getResponseHeaders().add("Cache-Control", "no-store");
         exchange.sendResponseHeaders(answer.status(), bytes.length == 0 ? -1 : bytes.length);
         try (var out = exchange.getResponseBody()) {

@@ -19,7 +19,7 @@ final class QtPlayCommand implements DemoCommand {
 
     @Override
     public String usage() {
-        return "FILE|URL   play a file or an http(s)/file URL through the QuickTime audio player";
+        return "FILE|URL   play a file or an http(s)/file URL through the window-less audio player";
     }
 
     @Override

@@ -1,6 +1,7 @@
 package com.vmq.melotrax.pc.browser.osx;
 
 import com.vmq.melotrax.pc.ui.NativeComponent;
+import java.util.concurrent.locks.ReentrantReadWriteLock;
 
 /**
  * A web browser inside an AWT window. The host approves every navigation, opens new
@@ -48,16 +49,40 @@ public class Pagelet extends NativeComponent {
     }
 
     private final transient Host host;
-    private volatile long handle;
+    // getURL shares the handle; release takes it away only once none is running. No lock is
+    // held while the native side waits for the main thread, which may be calling the host.
+    private final transient ReentrantReadWriteLock handleLock = new ReentrantReadWriteLock();
+    private long handle;  // guarded by handleLock
+    private boolean released;  // guarded by handleLock
 
     public Pagelet(Host host) {
         this.host = host;
     }
 
-    /** Makes the native view if it is not made yet; any thread. 0 when none can be made. */
-    public synchronized long createNSViewLong() {
-        if (handle == 0) handle = createNSViewLongImpl();
-        return handle;
+    /**
+     * Makes the native view if it is not made yet; any thread. 0 when none can be made, and
+     * after {@link #release}.
+     */
+    public long createNSViewLong() {
+        handleLock.readLock().lock();
+        try {
+            if (released || handle != 0) return handle;
+        } finally {
+            handleLock.readLock().unlock();
+        }
+        // Made without the lock: the main thread may make this view at the same time (a
+        // page's new window) while another thread waits for it to make this one.
+        long made = createNSViewLongImpl();
+        boolean kept;
+        handleLock.writeLock().lock();
+        try {
+            kept = !released && handle == 0;
+            if (kept) handle = made;
+        } finally {
+            handleLock.writeLock().unlock();
+        }
+        if (!kept && made != 0) releaseNSView(made);
+        return handle();
     }
 
     @Override
@@ -70,22 +95,38 @@ public class Pagelet extends NativeComponent {
         sendMessage(MSG_NAVIGATE, new String[] {url, postBody});
     }
 
-    /** The main frame's URL, null before a page. */
+    /** The main frame's URL, null without a page (and before the view or after release). */
     public String getURL() {
-        long h = handle;
-        return h == 0 ? null : getURL(h);
-    }
-
-    /** Gives the native view up; the component stays empty afterwards. */
-    public synchronized void release() {
-        if (handle != 0) {
-            releaseNSView(handle);
-            handle = 0;
+        handleLock.readLock().lock();
+        try {
+            return handle == 0 ? null : getURL(handle);
+        } finally {
+            handleLock.readLock().unlock();
         }
     }
 
+    /** Gives the native view up, once; the component stays empty afterwards. Any thread. */
+    public void release() {
+        long given;
+        handleLock.writeLock().lock();
+        try {
+            released = true;
+            given = handle;
+            handle = 0;
+        } finally {
+            handleLock.writeLock().unlock();
+        }
+        if (given != 0) releaseNSView(given);
+    }
+
+    /** The native view's handle, 0 before it exists and after release. */
     public long handle() {
-        return handle;
+        handleLock.readLock().lock();
+        try {
+            return handle;
+        } finally {
+            handleLock.readLock().unlock();
+        }
     }
 
     public boolean canNavigateToUrl(String url, byte[] body) {

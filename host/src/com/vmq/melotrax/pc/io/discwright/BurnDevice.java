@@ -1,6 +1,12 @@
 package com.vmq.melotrax.pc.io.discwright;
 
-/** One burner, held through a native handle until close(). Speeds are in kB/s (1x = 176.4). */
+import com.vmq.melotrax.pc.NativeHandle;
+import java.util.function.LongToIntFunction;
+
+/**
+ * One burner, held through a native handle until close(). Speeds are in kB/s (1x = 176.4).
+ * After close every query answers as for the handle 0, no device.
+ */
 public final class BurnDevice implements AutoCloseable {
     static {
         System.loadLibrary("Discwright");
@@ -27,70 +33,76 @@ public final class BurnDevice implements AutoCloseable {
     /** xy12: no medium. */
     public static final int MEDIA_NONE = 1;
 
-    private long handle;
+    // Queries and a burn share the handle; close frees it only once none is running.
+    private final NativeHandle handle;
 
     BurnDevice(long handle) {
-        this.handle = handle;
+        this.handle = new NativeHandle(handle, BurnDevice::xy17);
     }
 
+    /** The device's handle, 0 after close. */
     public long handle() {
-        return handle;
+        return handle.current();
     }
 
     public String name() {
-        return xy1(handle);
+        return handle.use(BurnDevice::xy1);
     }
 
     public boolean ejectMedia() {
-        return xy3(handle);
+        return handle.useBoolean(BurnDevice::xy3);
     }
 
     public boolean writesCD() {
-        return xy4(handle);
+        return handle.useBoolean(BurnDevice::xy4);
     }
 
     public int maximumWriteSpeed() {
-        return xy5(handle);
+        return handle.useInt(BurnDevice::xy5);
     }
 
     public int currentWriteSpeed() {
-        return xy6(handle);
+        return handle.useInt(BurnDevice::xy6);
     }
 
     public int[] burnSpeeds() {
-        return xy8(handle);
+        return handle.use(BurnDevice::xy8);
     }
 
     public boolean canTestWrite() {
-        return xy9(handle);
+        return handle.useBoolean(BurnDevice::xy9);
     }
 
     public boolean canUnderrunProtect() {
-        return xy10(handle);
+        return handle.useBoolean(BurnDevice::xy10);
     }
 
     /** 0 present, 1 none, -1 in between. */
     public int mediaPresence() {
-        return xy12(handle);
+        return handle.useInt(BurnDevice::xy12);
     }
 
     /** A blank CD-R or CD-RW is loaded. */
     public boolean isMediumReady() {
-        return xy13(handle);
+        return handle.useBoolean(BurnDevice::xy13);
     }
 
     public int freeBlocks() {
-        return xy14(handle);
+        return handle.useInt(BurnDevice::xy14);
     }
 
     /** 0 in transition, 1 present, 2 none. */
     public int deviceState() {
-        return xy15(handle);
+        return handle.useInt(BurnDevice::xy15);
+    }
+
+    /** Runs a burn on this device's handle, which stays live until the burn has ended. */
+    int whileOpen(LongToIntFunction burn) {
+        return handle.useInt(burn);
     }
 
     @Override
     public void close() {
-        if (handle != 0) xy17(handle);
-        handle = 0;
+        handle.release();
     }
 }

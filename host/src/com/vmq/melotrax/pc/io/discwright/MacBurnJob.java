@@ -16,9 +16,9 @@ public final class MacBurnJob {
     public static native int xy1(Object controller, long device, double speedKBps,
                                  boolean underrunProtection, boolean testWrite);
 
-    /** speedKBps 0: as fast as the burner can. */
+    /** speedKBps 0: as fast as the burner can. A closed device is the handle 0, no device. */
     public static int burn(BurnController controller, BurnDevice device, double speedKBps,
                            boolean underrunProtection, boolean testWrite) {
-        return xy1(controller, device.handle(), speedKBps, underrunProtection, testWrite);
+        return device.whileOpen(handle -> xy1(controller, handle, speedKBps, underrunProtection, testWrite));
     }
 }

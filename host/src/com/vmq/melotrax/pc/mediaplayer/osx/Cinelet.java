@@ -1,8 +1,8 @@
 package com.vmq.melotrax.pc.mediaplayer.osx;
 
+import com.vmq.melotrax.pc.NativeHandle;
 import com.vmq.melotrax.pc.ui.NativeComponent;
 import java.util.concurrent.CopyOnWriteArrayList;
-import java.util.concurrent.locks.ReentrantReadWriteLock;
 
 /**
  * A movie shown inside this Canvas. Commands (loads, play, pause, seek, volume, full
@@ -25,10 +25,8 @@ public class Cinelet extends NativeComponent {
     }
 
     private final transient CopyOnWriteArrayList<Listener> listeners = new CopyOnWriteArrayList<>();
-    // Queries share the handle; release takes it away only once none is running.
-    private final transient ReentrantReadWriteLock handleLock = new ReentrantReadWriteLock();
-    private long counterpart;  // guarded by handleLock
-    private boolean released;  // guarded by handleLock
+    // Queries share the handle; release frees the view only once none is running.
+    private final transient NativeHandle counterpart = new NativeHandle(this::releaseNativeCounterpart);
 
     public void addListener(Listener listener) {
         listeners.add(listener);
@@ -40,48 +38,26 @@ public class Cinelet extends NativeComponent {
 
     @Override
     protected long createNativeView() {
-        handleLock.writeLock().lock();
-        try {
-            if (released || counterpart != 0) return counterpart;
-            counterpart = createNativeCounterpart();
-            return counterpart;
-        } finally {
-            handleLock.writeLock().unlock();
-        }
+        if (counterpart.isReleased() || counterpart.current() != 0) return counterpart.current();
+        long made = createNativeCounterpart();
+        if (counterpart.adopt(made)) return made;
+        if (made != 0) releaseNativeCounterpart(made);  // released meanwhile
+        return 0;
     }
 
     /** A query (duration, position, volume, state); 0 without a native view. */
     public int query(int message) {
-        handleLock.readLock().lock();
-        try {
-            return counterpart == 0 ? 0 : sendMessage(counterpart, message, null);
-        } finally {
-            handleLock.readLock().unlock();
-        }
+        return counterpart.useInt(handle -> handle == 0 ? 0 : sendMessage(handle, message, null));
     }
 
     /** The native counterpart's handle, 0 before it exists and after release. */
     public long counterpart() {
-        handleLock.readLock().lock();
-        try {
-            return counterpart;
-        } finally {
-            handleLock.readLock().unlock();
-        }
+        return counterpart.current();
     }
 
     /** Destroys the native view; the component stays empty afterwards. */
     public void release() {
-        long handle;
-        handleLock.writeLock().lock();
-        try {
-            released = true;
-            handle = counterpart;
-            counterpart = 0;
-        } finally {
-            handleLock.writeLock().unlock();
-        }
-        if (handle != 0) releaseNativeCounterpart(handle);
+        counterpart.release();
     }
 
     /** From the native view, on any thread: 0 (and no text) at the end of the movie. */

@@ -1,5 +1,7 @@
 package com.vmq.melotrax.pc.mediaplayer.osx;
 
+import com.vmq.melotrax.pc.NativeHandle;
+
 /**
  * libCinelet's audio-CD controller. Each poll scans the mounted volumes once and calls
  * audioCDFound for every audio CD, on the polling thread, before it returns; the
@@ -14,31 +16,36 @@ public class MacAudioCDController implements AutoCloseable {
     }
 
     private final Listener listener;
-    private long counterpart;
+    // Polls and ejects share the handle; close frees the native controller only once none
+    // is running (a listener may close it from its callback).
+    private final NativeHandle counterpart;
 
     public MacAudioCDController(Listener listener) {
         this.listener = listener;
-        this.counterpart = acquireCounterpart();
+        this.counterpart = new NativeHandle(acquireCounterpart(), this::releaseCounterpart);
     }
 
     /** Reports every mounted audio CD to the listener; the scan's end status (-35). */
-    public synchronized int findAudioCDs() { return poll(open()); }
-
-    /** Ejects every mounted audio CD; true when the last eject attempt failed. */
-    public synchronized boolean ejectAudioCDs() { return eject(open(), null); }
-
-    @Override
-    public synchronized void close() {
-        if (counterpart != 0) {
-            releaseCounterpart(counterpart);
-            counterpart = 0;
-        }
+    public int findAudioCDs() {
+        Integer status = counterpart.use(handle -> handle == 0 ? null : poll(handle));
+        if (status == null) throw closed();
+        return status;
     }
 
-    private long open() {
-        if (counterpart == 0)
-            throw new IllegalStateException("the CD controller is closed");
-        return counterpart;
+    /** Ejects every mounted audio CD; true when the last eject attempt failed. */
+    public boolean ejectAudioCDs() {
+        Boolean failed = counterpart.use(handle -> handle == 0 ? null : eject(handle, null));
+        if (failed == null) throw closed();
+        return failed;
+    }
+
+    @Override
+    public void close() {
+        counterpart.release();
+    }
+
+    private static IllegalStateException closed() {
+        return new IllegalStateException("the CD controller is closed");
     }
 
     /** Called by the library during a poll. */

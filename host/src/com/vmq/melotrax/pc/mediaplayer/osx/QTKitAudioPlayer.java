@@ -1,5 +1,6 @@
 package com.vmq.melotrax.pc.mediaplayer.osx;
 
+import com.vmq.melotrax.pc.NativeHandle;
 import java.awt.EventQueue;
 
 /**
@@ -7,7 +8,7 @@ import java.awt.EventQueue;
  * buffer, played on the sound server. Every command and query goes through send (message
  * numbers of QTKitCommands); loads run on the native main thread, a file load from any
  * thread but the event-dispatch thread has finished when send returns. release frees
- * the native player; call it once.
+ * the native player; sends after it answer 0.
  */
 public class QTKitAudioPlayer {
     static {
@@ -20,31 +21,32 @@ public class QTKitAudioPlayer {
         void callbackMessage(QTKitAudioPlayer player, int message, String text);
     }
 
-    private final long handle;
+    // Sends share the handle; release frees the native player only once none is running.
+    private final NativeHandle handle;
     private volatile CallbackListener listener;
-    private boolean released;
 
     public QTKitAudioPlayer() {
-        handle = createNativeCounterpart();
+        handle = new NativeHandle(createNativeCounterpart(), this::releaseNativeCounterpart);
     }
 
     public void setCallbackListener(CallbackListener listener) {
         this.listener = listener;
     }
 
-    /** Sends one message; content is a String, a direct ByteBuffer or null. */
+    /** Sends one message; content is a String, a direct ByteBuffer or null. 0 after release. */
     public int send(int message, Object content) {
-        return sendMessage(handle, message, content, EventQueue.isDispatchThread());
+        boolean dispatchThread = EventQueue.isDispatchThread();
+        return handle.useInt(h -> sendMessage(h, message, content, dispatchThread));
     }
 
-    public synchronized void release() {
-        if (released) return;
-        released = true;
-        releaseNativeCounterpart(handle);
+    /** Frees the native player (once a send running now has returned); later calls do nothing. */
+    public void release() {
+        handle.release();
     }
 
+    /** The native player's handle, 0 after release. */
     public long handle() {
-        return handle;
+        return handle.current();
     }
 
     private native long createNativeCounterpart();

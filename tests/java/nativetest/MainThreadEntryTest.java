@@ -1,0 +1,71 @@
+package nativetest;
+
+import static nativetest.Screen.eventually;
+import static nativetest.Screen.onEdt;
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.awt.Color;
+import java.awt.Frame;
+import java.util.Arrays;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.EnumSource;
+import org.junit.jupiter.api.Test;
+
+/**
+ * The main thread's one entry: messages sent from inside a main-thread callback keep their
+ * order, and a Java exception thrown along any route into Java on the main thread is
+ * described once and cleared before the next JNI call.
+ */
+class MainThreadEntryTest {
+    @Test
+    void aMessageSentFromAMainThreadCallbackArrivesAfterTheMessagesSentBeforeIt() throws Exception {
+        Frame f = onEdt(() -> {
+            Frame made = new Frame("order");
+            made.setLayout(null);
+            made.setBackground(new Color(ComponentBridgeTest.BACKGROUND));
+            made.setBounds(0, 0, 300, 200);
+            return made;
+        });
+        ColourViewA v = new ColourViewA(ComponentBridgeTest.RED);
+        try {
+            onEdt(() -> {
+                v.setBounds(10, 10, 200, 150);
+                f.add(v);
+                f.setVisible(true);
+            });
+            v.sendMessage(0, 0);
+            assertTrue(eventually(() -> v.view() != 0 && v.received(v.view()).length == 2, 5000), "the view is up");
+
+            MainThreadProbe.whileHeld(() -> {
+                v.sendMessage(1, 1);
+                // A host callback on the main thread that sends a message of its own.
+                assertTrue(MainThreadProbe.call(MainThreadProbe.Route.QUEUED_CALL, () -> v.sendMessage(3, 3), null));
+                v.sendMessage(2, 2);
+            });
+
+            int[] expected = {0, 0, 1, 1, 2, 2, 3, 3};
+            assertTrue(eventually(() -> v.received(v.view()).length == expected.length, 5000),
+                       () -> Arrays.toString(v.received(v.view())));
+            assertArrayEquals(expected, v.received(v.view()));
+        } finally {
+            onEdt(f::dispose);
+            v.release();
+        }
+    }
+
+    @ParameterizedTest
+    @EnumSource(MainThreadProbe.Route.class)
+    void anExceptionFromAMainThreadCallbackIsDescribedOnceAndTheNextCallRuns(MainThreadProbe.Route route) {
+        ChildJvm.Result r = ChildJvm.run(MainThreadScenario.class, 60, route.name());
+        assertEquals(0, r.exitCode(), r.stderr());
+        assertEquals("round 1: the next call ran\nround 2: the next call ran", r.stdout().strip(), r.stderr());
+        for (int round = 1; round <= 2; round++) {
+            String thrown = "callback broke on " + route + " round " + round;
+            assertEquals(1, r.stderr().split(thrown, -1).length - 1, "descriptions of \"" + thrown + "\":\n" + r.stderr());
+        }
+        String line = "Main thread: a Java exception escaped " + route.work();
+        assertEquals(2, r.stderr().split(line, -1).length - 1, r.stderr());
+    }
+}

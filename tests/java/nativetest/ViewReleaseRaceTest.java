@@ -1,0 +1,68 @@
+package nativetest;
+
+import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
+import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
+import java.awt.Frame;
+import org.junit.jupiter.api.Test;
+
+/**
+ * libCinelet's audio player and video view: four threads sending and querying while a
+ * fifth releases, 200 rounds each (ReleaseRaceTest's race), no crash and no hang.
+ */
+class ViewReleaseRaceTest {
+    @Test
+    void sendingToTheAudioPlayer() throws Exception {
+        QTKitAudioPlayer[] player = new QTKitAudioPlayer[1];
+        int calls = ReleaseRaceTest.race(4, r -> player[0] = new QTKitAudioPlayer(), r -> {
+            switch (r.nextInt(5)) {
+                case 0 -> player[0].send(MSG_GET_DURATION, null);
+                case 1 -> player[0].send(MSG_SET_VOLUME, "50");
+                case 2 -> player[0].send(MSG_GET_STATE, null);
+                case 3 -> player[0].send(MSG_PLAY, null);
+                default -> player[0].send(MSG_PAUSE, null);
+            }
+        }, () -> player[0].release());
+        assertTrue(calls > ReleaseRaceTest.ROUNDS * ReleaseRaceTest.THREADS, calls + " calls");
+    }
+
+    @Test
+    void queryingAndCommandingTheVideoView() throws Exception {
+        Frame frame = Screen.onEdt(() -> {
+            Frame made = new Frame("release race");
+            made.setLayout(null);
+            made.setBounds(40, 40, 300, 240);
+            made.setVisible(true);
+            return made;
+        });
+        Cinelet[] view = new Cinelet[1];
+        try {
+            int calls = ReleaseRaceTest.race(5, r -> {
+                Cinelet made = new Cinelet();
+                Screen.onEdt(() -> {
+                    made.setBounds(10, 10, 200, 150);
+                    frame.add(made);
+                    frame.validate();
+                });
+                assertTrue(Screen.eventually(() -> made.counterpart() != 0, 10000), "the view is up");
+                view[0] = made;
+            }, r -> {
+                switch (r.nextInt(4)) {
+                    case 0 -> view[0].query(MSG_GET_STATE);
+                    case 1 -> view[0].query(MSG_GET_VOLUME);
+                    case 2 -> view[0].query(MSG_GET_DURATION);
+                    default -> view[0].sendMessage(MSG_SET_VOLUME, "50");
+                }
+            }, () -> {
+                Cinelet released = view[0];
+                released.release();
+                Screen.onEdt(() -> frame.remove(released));
+            });
+            assertTrue(calls > ReleaseRaceTest.ROUNDS * ReleaseRaceTest.THREADS, calls + " calls");
+        } finally {
+            Screen.onEdt(frame::dispose);
+        }
+    }
+}
