@@ -114,6 +114,8 @@ final class DesktopScreen {
 
     private static Shot xShot(Rectangle area) {
         Rectangle clipped = area.intersection(screen());
+        // Off the screen: nothing to see (every pixel asked for is off it), so a check retries.
+        if (clipped.isEmpty()) return new Shot(new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB), -1, -1);
         int[] pixels = DesktopProbe.capture(clipped.x, clipped.y, clipped.width, clipped.height);
         if (pixels == null) throw new AssertionError("the X server gave no pixels of " + clipped);
         BufferedImage image = new BufferedImage(clipped.width, clipped.height, BufferedImage.TYPE_INT_RGB);
