@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "movie/RequiredElements.h"
+
 namespace platform::movie {
 
 namespace {
@@ -32,6 +34,7 @@ bool ensureGStreamer(std::optional<MovieError>* error) {
                                  err ? err->message : std::string()};
         } else {
             preferCurlHttpSource();
+            checkRequiredElements();
         }
         if (err) g_error_free(err);
     });
