@@ -42,6 +42,7 @@ Cinelet::Cinelet(JNIEnv* env, jobject caller) : jref(env->NewGlobalRef(caller)) 
     center.addObserver(this, platform::movie::QTMovieDidEndNotification, nullptr, handler);
     center.addObserver(this, platform::movie::QTMovieLoadStateDidChangeNotification, nullptr,
                        handler);
+    center.addObserver(this, platform::movie::MoviePlaybackDidFailNotification, nullptr, handler);
     setControllerVisible(true);
     setEditable(false);
 }
@@ -170,8 +171,19 @@ void Cinelet::updateStatus(const platform::ui::Notification& notification) {
         sendMessageToJava(jref, compCallbackMessageMethod, 0, std::nullopt);
         return;
     }
+    if (notification.name == platform::movie::MoviePlaybackDidFailNotification) {
+        NSLog("QuickTime playback error: %@", current->playbackError());
+        return;
+    }
     if (notification.name == platform::movie::QTMovieLoadStateDidChangeNotification) {
-        if (current->loadState() < kPlayableLoadState) return;
+        long state = current->loadState();
+        if (state < 0) {
+            // Loads finish after their constructor: a failed one leaves the view empty.
+            NSLog("QuickTime loading error: %@", current->loadError());
+            setMovie(nullptr);
+            return;
+        }
+        if (state < kPlayableLoadState) return;
         canplay = true;
         if (playreq.exchange(false)) current->play();
     }

@@ -1,6 +1,7 @@
 #include "QTKitAudioPlayer.h"
 
 #include <exception>
+#include <future>
 
 #include "JNIHelpers.h"
 #include "JniScoped.h"
@@ -24,6 +25,19 @@ MovieError noMainThread() {
 
 }  // namespace
 
+class QTKitAudioPlayer::LoadWaiter {
+public:
+    LoadWaiter() = default;
+    ~LoadWaiter() { done_.set_value(); }
+    LoadWaiter(const LoadWaiter&) = delete;
+    LoadWaiter& operator=(const LoadWaiter&) = delete;
+
+    std::future<void> finished() { return done_.get_future(); }
+
+private:
+    std::promise<void> done_;
+};
+
 QTKitAudioPlayer* QTKitAudioPlayer::initForJNI(JNIEnv* env, jobject caller) {
     auto player = std::make_shared<QTKitAudioPlayer>(env, caller);
     std::weak_ptr<QTKitAudioPlayer> weak = player;
@@ -32,14 +46,17 @@ QTKitAudioPlayer* QTKitAudioPlayer::initForJNI(JNIEnv* env, jobject caller) {
     };
     auto& center = platform::ui::NotificationCenter::defaultCenter();
     center.addObserver(player.get(), platform::movie::QTMovieDidEndNotification, nullptr, handler);
-    // A URL movie fails after its constructor has returned: the player must learn of it.
+    // Movies load after their constructor has returned: the player learns how it went.
     center.addObserver(player.get(), platform::movie::QTMovieLoadStateDidChangeNotification,
                        nullptr, handler);
+    center.addObserver(player.get(), platform::movie::MoviePlaybackDidFailNotification, nullptr,
+                       handler);
     player->javaReference_ = player;
     return player.get();
 }
 
 void QTKitAudioPlayer::release(QTKitAudioPlayer* player) {
+    player->released_ = true;
     // Moved out first: the reset may destroy the player.
     std::shared_ptr<QTKitAudioPlayer> reference = std::move(player->javaReference_);
 }
@@ -78,7 +95,10 @@ bool QTKitAudioPlayer::onMainThread(Loader loader, bool waitUntilDone) {
     std::shared_ptr<QTKitAudioPlayer> self = shared_from_this();
     return platform::ui::startMainThread() &&
            platform::ui::performOnMainThread(
-               [self = std::move(self), loader = std::move(loader)] { loader(*self); },
+               [self = std::move(self), loader = std::move(loader)]() mutable {
+                   // A load queued before release never runs after it.
+                   if (!self->released_) loader(*self);
+               },
                waitUntilDone);
 }
 
@@ -94,9 +114,21 @@ jint QTKitAudioPlayer::sendMessage(jint message, jobject content, JNIEnv* env,
         case MSG_LOAD_FILE: {
             playreq = false;
             platform::String path = getAsNativeString(env, static_cast<jstring>(content));
-            bool queued = onMainThread([path](QTKitAudioPlayer& p) { p.loadMovieFromFile(path); },
-                                       !isEventDispatchThread);
-            if (!queued) NSLog("QTKitAudio file loading error: %@ (from %@)", noMainThread(), path);
+            // On the main thread itself (a host callback) it never waits: the load needs it.
+            bool wait = !isEventDispatchThread && !platform::ui::isMainThread();
+            auto waiter = std::make_shared<LoadWaiter>();
+            std::future<void> finished = waiter->finished();
+            if (!wait) waiter.reset();
+            bool queued = onMainThread(
+                [path, waiter = std::move(waiter)](QTKitAudioPlayer& p) mutable {
+                    p.loadMovieFromFile(path, std::move(waiter));
+                },
+                false);
+            if (!queued) {
+                NSLog("QTKitAudio file loading error: %@ (from %@)", noMainThread(), path);
+            } else if (wait) {
+                finished.wait();
+            }
             NSLog("isEventDispatchThread=%i", isEventDispatchThread ? 1 : 0);
             return 0;
         }
@@ -175,6 +207,9 @@ jint QTKitAudioPlayer::setVolume(const std::shared_ptr<Movie>& current, JNIEnv* 
 }
 
 void QTKitAudioPlayer::dropMovie() {
+    // A load under way ends with it: its waiter wakes.
+    std::optional<Loading> abandoned = takeLoading(nullptr);
+    if (abandoned && abandoned->source == Source::File) NSLog("loadMovieFromFile() - END");
     std::shared_ptr<Movie> old = movie.exchange(nullptr);
     if (old) old->stop();
 }
@@ -187,59 +222,113 @@ void QTKitAudioPlayer::startIfRequested(const std::shared_ptr<Movie>& loaded, bo
     loaded->autoplay();
 }
 
-void QTKitAudioPlayer::loadMovieFromFile(const platform::String& path) {
+void QTKitAudioPlayer::logLoadError(const Loading& loading, const MovieError& error) const {
+    switch (loading.source) {
+        case Source::File:
+            NSLog("QTKitAudio file loading error: %@ (from %@)", error, loading.origin);
+            break;
+        case Source::URL:
+            NSLog("QTKitAudio URL loading error: %@ (from %@)", error, loading.origin);
+            break;
+        case Source::Data:
+            NSLog("QTKitAudio data loading error: %@ (from %@)", error, loading.origin);
+            break;
+    }
+}
+
+void QTKitAudioPlayer::loaded(std::shared_ptr<Movie> made, const std::optional<MovieError>& error,
+                              Loading loading) {
+    movie.exchange(made);
+    {
+        std::lock_guard lock(loadingLock_);
+        origin_ = loading.origin;
+    }
+    if (error || !made) {
+        logLoadError(loading, error.value_or(MovieError{"Nothing to play", ""}));
+        if (loading.source == Source::File) NSLog("loadMovieFromFile() - END");
+        return;  // the waiter goes with `loading`
+    }
+    startIfRequested(made, loading.source == Source::File);
+    loading.movie = made;
+    bool file = loading.source == Source::File;
+    {
+        std::lock_guard lock(loadingLock_);
+        loading_ = std::move(loading);
+    }
+    // Closed by another thread meanwhile: the load ends here.
+    if (movie.load() != made && takeLoading(made.get()) && file) NSLog("loadMovieFromFile() - END");
+}
+
+void QTKitAudioPlayer::loadMovieFromFile(const platform::String& path,
+                                         std::shared_ptr<LoadWaiter> waiter) {
     NSLog("loadMovieFromFile() - START, filename=%@", path);
     dropMovie();
     std::optional<MovieError> error;
-    std::shared_ptr<Movie> loaded = Movie::movieWithFile(path, &error);
-    movie.exchange(loaded);
-    if (error) {
-        NSLog("QTKitAudio file loading error: %@ (from %@)", *error, path);
-    } else {
-        startIfRequested(loaded, true);
-    }
-    NSLog("loadMovieFromFile() - END");
+    std::shared_ptr<Movie> made = Movie::movieWithFile(path, &error);
+    loaded(std::move(made), error,
+           Loading{{}, Source::File, platform::log::format("%@", path), std::move(waiter)});
 }
 
 void QTKitAudioPlayer::loadMovieFromURL(const std::optional<platform::URL>& url) {
     dropMovie();
-    loadingUrl_ = url;
     std::optional<MovieError> error;
-    std::shared_ptr<Movie> loaded = Movie::movieWithURL(url, &error);
-    urlMovie_ = loaded.get();
-    movie.exchange(loaded);
-    if (error) {
-        NSLog("QTKitAudio URL loading error: %@ (from %@)", *error, url);
-    } else {
-        startIfRequested(loaded, false);
-    }
-}
-
-// A URL load that failed once under way ends like one that failed at once: its line, and
-// no movie left.
-void QTKitAudioPlayer::failedWhileLoading(const std::shared_ptr<Movie>& current) {
-    if (current->loadState() >= 0 || current.get() != urlMovie_) return;
-    NSLog("QTKitAudio URL loading error: %@ (from %@)", current->loadError(), loadingUrl_);
-    movie.compareExchange(current, nullptr);
+    std::shared_ptr<Movie> made = Movie::movieWithURL(url, &error);
+    loaded(std::move(made), error, Loading{{}, Source::URL, platform::log::format("%@", url), {}});
 }
 
 void QTKitAudioPlayer::loadMovieFromData(const DataReference& data) {
     dropMovie();
     std::optional<MovieError> error;
-    std::shared_ptr<Movie> loaded = Movie::movieWithData(data.bytes, data.name, &error);
-    movie.exchange(loaded);
-    if (error) {
-        NSLog("QTKitAudio data loading error: %@ (from %@)", *error, data);
-    } else {
-        startIfRequested(loaded, false);
+    std::shared_ptr<Movie> made = Movie::movieWithData(data.bytes, data.name, &error);
+    loaded(std::move(made), error, Loading{{}, Source::Data, data.description(), {}});
+}
+
+// The load under way, taken out; with `only`, just when it is that movie's.
+std::optional<QTKitAudioPlayer::Loading> QTKitAudioPlayer::takeLoading(const Movie* only) {
+    std::lock_guard lock(loadingLock_);
+    if (!loading_) return std::nullopt;
+    if (only && loading_->movie.lock().get() != only) return std::nullopt;
+    std::optional<Loading> taken = std::move(loading_);
+    loading_.reset();
+    return taken;
+}
+
+// The movie has loaded or failed: a failed one leaves no movie, with its loader's line.
+void QTKitAudioPlayer::finishLoad(const void* sender) {
+    std::shared_ptr<Movie> made;
+    std::optional<Loading> done;
+    {
+        std::lock_guard lock(loadingLock_);
+        if (!loading_) return;
+        made = loading_->movie.lock();
+        if (!made || made.get() != sender) return;
+        long state = made->loadState();
+        if (state >= 0 && state < platform::movie::QTMovieLoadStatePlayable) return;
+        done = std::move(loading_);
+        loading_.reset();
     }
+    if (made->loadState() < 0) {
+        logLoadError(*done, made->loadError().value_or(MovieError{"The media failed", ""}));
+        movie.compareExchange(made, nullptr);
+    }
+    if (done->source == Source::File) NSLog("loadMovieFromFile() - END");
 }
 
 void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notification) {
+    if (released_) return;
+    if (notification.name == platform::movie::QTMovieLoadStateDidChangeNotification) {
+        finishLoad(notification.sender);
+        return;
+    }
     std::shared_ptr<Movie> current = movie.load();
     if (!current || notification.sender != current.get()) return;
-    if (notification.name == platform::movie::QTMovieLoadStateDidChangeNotification) {
-        failedWhileLoading(current);
+    if (notification.name == platform::movie::MoviePlaybackDidFailNotification) {
+        std::string origin;
+        {
+            std::lock_guard lock(loadingLock_);
+            origin = origin_;
+        }
+        NSLog("QTKitAudio playback error: %@ (from %@)", current->playbackError(), origin);
         return;
     }
     if (notification.name != platform::movie::QTMovieDidEndNotification) return;

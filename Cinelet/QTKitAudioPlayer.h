@@ -1,6 +1,8 @@
 #pragma once
 // The window-less audio player: one movie at a time, loaded on the main thread,
-// commanded and queried on the Java caller's thread.
+// commanded and queried on the Java caller's thread. A loader only starts its movie
+// loading; the movie's load-state notification finishes the load on the main thread, and a
+// caller waiting for a file load waits for that, never the main thread for the platform.
 //
 // The movie lives in a MovieSlot: a Java thread takes its own reference for the length of
 // one message, so a loader that replaces or releases the movie on the main thread at the
@@ -9,7 +11,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "foundation/Types.h"
 #include "foundation/URL.h"
@@ -34,18 +38,36 @@ public:
 
     static platform::String getTypeAsFilename(jint message);
 
+    // Wakes the caller waiting for a file load once the last holder lets go of it: the
+    // load finished or failed, was replaced, or never ran.
+    class LoadWaiter;
+
     QTKitAudioPlayer(JNIEnv* env, jobject caller);
     QTKitAudioPlayer(const QTKitAudioPlayer&) = delete;
     QTKitAudioPlayer& operator=(const QTKitAudioPlayer&) = delete;
 
 private:
-    void loadMovieFromFile(const platform::String& path);
+    enum class Source { File, URL, Data };
+    // The movie a loader made, until its load finished: where it came from (for the log).
+    struct Loading {
+        std::weak_ptr<platform::movie::Movie> movie;
+        Source source;
+        std::string origin;
+        std::shared_ptr<LoadWaiter> waiter;
+    };
+
+    void loadMovieFromFile(const platform::String& path, std::shared_ptr<LoadWaiter> waiter);
     void loadMovieFromURL(const std::optional<platform::URL>& url);
     void loadMovieFromData(const platform::movie::DataReference& data);
+    // What every loader does once it has its movie (or none and the error).
+    void loaded(std::shared_ptr<platform::movie::Movie> movie,
+                const std::optional<platform::movie::MovieError>& error, Loading loading);
     void dropMovie();
     void startIfRequested(const std::shared_ptr<platform::movie::Movie>& movie, bool logVolume);
     void updateStatus(const platform::ui::Notification& notification);
-    void failedWhileLoading(const std::shared_ptr<platform::movie::Movie>& current);
+    void finishLoad(const void* sender);
+    std::optional<Loading> takeLoading(const platform::movie::Movie* only);
+    void logLoadError(const Loading& loading, const platform::movie::MovieError& error) const;
     // Queues a loader on the main thread; false when there is no main thread.
     template <typename Loader>
     bool onMainThread(Loader loader, bool waitUntilDone);
@@ -60,8 +82,9 @@ private:
     platform::movie::MovieSlot movie;
     std::atomic<bool> playreq{false};
     std::shared_ptr<QTKitAudioPlayer> javaReference_;  // this player, until release
-    // Main thread only: where the last URL load came from, and its movie (compared, never
-    // followed: the slot owns it).
-    std::optional<platform::URL> loadingUrl_;
-    const platform::movie::Movie* urlMovie_ = nullptr;
+    // Set by release: loaders and messages queued before it do nothing when they run.
+    std::atomic<bool> released_{false};
+    std::mutex loadingLock_;  // loading_, origin_
+    std::optional<Loading> loading_;
+    std::string origin_;  // where the current movie came from
 };

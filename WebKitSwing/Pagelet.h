@@ -29,6 +29,10 @@ public:
 
     void awtMessage(int message, jobject content, JNIEnv* env) override;
     _GtkWidget* componentWidget() override { return widget(); }
+    // The page's CSS pixels are the host's user-space pixels, whatever GTK's scale.
+    void componentScale(double hostPixelInGtkPixels) override {
+        setPageScale(hostPixelInGtkPixels);
+    }
 
     std::string description() const;
 

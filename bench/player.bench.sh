@@ -13,7 +13,7 @@ trap 'bash "$here/../tests/private-pulse.sh" stop "$pulse"; rm -rf "$work"' EXIT
 bash "$here/../tests/private-pulse.sh" start "$pulse" >/dev/null
 export PULSE_SERVER="unix:$pulse/native"
 
-javac -d "$work/classes" -cp "$build/java/host.jar" "$here/player/PlayerBench.java"
+javac -d "$work/classes" -cp "$build/java/host.jar" "$here/player/PlayerBench.java" "$here/common/FirstSound.java"
 run() { java -Djava.library.path="$build/lib" -cp "$build/java/host.jar:$work/classes" PlayerBench "$@" 2>/dev/null; }
 ff() { ffmpeg -loglevel error -y "$@"; }
 

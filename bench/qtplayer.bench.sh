@@ -3,6 +3,7 @@
 # on the same private sound server and the same files:
 #   start latency, ms from MSG_PLAY to the first sound at the sink, for a file and an http: URL
 #   (and from the load request to the first sound), vs gst-launch-1.0 from its start;
+#   first sound after play on a prerolled movie vs libSonelle's player and a bare prerolled playbin;
 #   CPU per minute of MP3 playback vs gst-launch-1.0 and vs libSonelle's player.
 # usage: qtplayer.bench.sh <build-dir>
 set -euo pipefail
@@ -15,7 +16,7 @@ bash "$here/../tests/private-pulse.sh" start "$pulse" >/dev/null
 bash "$here/../tests/private-xvfb.sh" start "$xvfb" >/dev/null  # the main thread runs the loads
 export PULSE_SERVER="unix:$pulse/native" DISPLAY=":$(cat "$xvfb/display")"
 
-javac -d "$work/classes" -cp "$build/java/host.jar" "$here/qtplayer/QtPlayerBench.java"
+javac -d "$work/classes" -cp "$build/java/host.jar" "$here/qtplayer/QtPlayerBench.java" "$here/common/FirstSound.java"
 run() { java -Djava.library.path="$build/lib" -cp "$build/java/host.jar:$work/classes" QtPlayerBench "$@" 2>/dev/null; }
 ff() { ffmpeg -loglevel error -y "$@"; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
@@ -36,6 +37,15 @@ for kind in start starturl; do
     echo "  $label  from MSG_PLAY $play   from the load $both   gst-launch-1.0 from its start $peer" \
          "  ratio MSG_PLAY/gst-launch $(ratio "$play" "$peer")   load+play/gst-launch $(ratio "$both" "$peer")"
 done
+
+echo "first sound, ms from play on a prerolled (or open) item to the first sound at the null sink (median of 5):"
+for _ in 1 2 3 4 5; do run firstsound "$work/tone.mp3" "$build/bench/bare_playbin"; done >"$work/first"
+ours=$(cut -d' ' -f1 "$work/first" | median)
+sonelle=$(cut -d' ' -f2 "$work/first" | median)
+bare=$(cut -d' ' -f3 "$work/first" | median)
+awk -v o="$ours" -v s="$sonelle" -v b="$bare" 'BEGIN {
+    printf "  audio player MSG_PLAY %.1f   libSonelle player %.1f   bare playbin PLAYING %.1f   player-libSonelle %+.1f   ratio player/bare playbin %.2f\n",
+           o, s, b, o - s, o / b }'
 
 echo "CPU seconds per minute of MP3 playback ($seconds s file, scaled):"
 cpu_of() { /usr/bin/time -f %U+%S "$@" 2>&1 >/dev/null | tail -1 | bc; }

@@ -18,6 +18,17 @@ echo "Depends: $depends"
 for needed in libavformat libavcodec libswresample libpulse0 libburn4 libstdc++6; do
     [[ $depends == *"$needed"* ]] || fail "no dependency on $needed"
 done
+# The GStreamer plugin packages the views name at run time: each package of the start-up
+# check's table is declared (Depends or Recommends), as dpkg-deb -I shows them.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+control=$(dpkg-deb -I "$deb")
+for package in $(sed -n 's/^ *{"[^"]*", *"\([^"]*\)".*/\1/p' "$source/platform/movie/RequiredElements.cpp" | sort -u); do
+    grep -qE "^ (Depends|Recommends):.*\b$package\b" <<<"$control" || fail "the package declares no $package"
+done
+for package in gstreamer1.0-gtk3 gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-plugins-bad; do
+    grep -q "$package" <<<"$control" || fail "dpkg-deb -I names no $package"
+done
 
 root=$work/root
 dpkg -x "$deb" "$root"

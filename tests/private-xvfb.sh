@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private X server for tests and for machines without a display:
 #   private-xvfb.sh start <dir>        Xvfb on a free display it picks itself (-displayfd),
-#                                      its number in <dir>/display
+#                                      its number in <dir>/display; the screen is
+#                                      MELOTRAX_XVFB_SCREEN (default 1280x1024x24)
 #   private-xvfb.sh stop <dir>         stops what start started, by PID, and removes <dir>
 #   private-xvfb.sh exec <dir> CMD...  runs CMD with DISPLAY set to that server (as is
 #                                      when it is not running, e.g. while tests are listed)
@@ -19,7 +20,7 @@ display_or_gone() {
 start() {
     stop  # a server an interrupted run left in <dir> goes first
     mkdir -p "$dir"
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    setsid Xvfb -displayfd 3 -screen 0 "${MELOTRAX_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$dir/display.tmp" >"$dir/server.log" 2>&1 </dev/null &
     remember_pid "$dir" server $!
     await 60 display_or_gone

@@ -1,14 +1,16 @@
 import com.vmq.melotrax.pc.player.MacPlayerProxy;
 import com.vmq.melotrax.pc.x.FileDS;
-import java.io.InputStream;
 import java.util.Arrays;
 
 /**
  * For bench/longfile.bench.sh: one file through a host stream that counts what it
- * delivers. Prints "open_ms bytes_read seek_ms..." for the seek targets (seconds) given;
+ * delivers. Prints "open_ms bytes_read seek_ms..." for the seek targets (seconds) given
+ * (open_ms: the median of three createPlayer calls after a first; bytes_read: of one);
  * the file sounds only from each target on (a tone at the sink marks the new position).
  */
 public final class LongFileBench {
+    static final int OPENS = 3;
+
     static final class CountingStream extends FileDS {
         long bytes;
 
@@ -24,71 +26,28 @@ public final class LongFileBench {
         }
     }
 
-    /** When the sink's monitor first carries sound after arm(). */
-    static final class Ear implements AutoCloseable {
-        final Process parec;
-        volatile long armedAt = Long.MAX_VALUE;
-        volatile long heardAt;
-
-        Ear() throws Exception {
-            parec = new ProcessBuilder("parec", "--latency-msec=5", "-d", "out.monitor", "--raw",
-                                       "--format=s16le", "--rate=44100", "--channels=2")
-                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-            Thread reader = new Thread(this::listen);
-            reader.setDaemon(true);
-            reader.start();
-            Thread.sleep(300);
-        }
-
-        void listen() {
-            byte[] buffer = new byte[512];
-            try (InputStream in = parec.getInputStream()) {
-                for (int n; (n = in.read(buffer)) > 0;) {
-                    long now = System.nanoTime();
-                    if (now < armedAt || heardAt != 0) continue;
-                    for (int i = 0; i + 1 < n; i += 2) {
-                        int sample = (short) ((buffer[i] & 0xff) | (buffer[i + 1] << 8));
-                        if (Math.abs(sample) > 1500) {
-                            heardAt = now;
-                            break;
-                        }
-                    }
-                }
-            } catch (Exception ignored) {
-                // stopped
-            }
-        }
-
-        long arm() {
-            heardAt = 0;
-            armedAt = System.nanoTime();
-            return armedAt;
-        }
-
-        double waitMs(long from) throws InterruptedException {
-            long deadline = System.nanoTime() + 10_000_000_000L;
-            while (heardAt == 0 && System.nanoTime() < deadline) Thread.sleep(1);
-            return heardAt == 0 ? Double.NaN : (heardAt - from) / 1e6;
-        }
-
-        @Override
-        public void close() {
-            parec.destroy();
-        }
-    }
 
     public static void main(String[] args) throws Exception {
         String path = args[0];
         int[] targets = Arrays.stream(args).skip(1).mapToInt(Integer::parseInt).toArray();
         MacPlayerProxy proxy = new MacPlayerProxy();
         StringBuilder line = new StringBuilder();
-        try (Ear ear = new Ear()) {
-            CountingStream stream = new CountingStream(path);
-            long t0 = System.nanoTime();
-            long handle = proxy.createPlayer(stream);
-            double openMs = (System.nanoTime() - t0) / 1e6;
-            if (handle == 0) throw new AssertionError("createPlayer gave 0 for " + path);
-            line.append(String.format("%.1f %d", openMs, stream.bytes));
+        try (FirstSound ear = new FirstSound()) {
+            // The median of three opens after a first, which also pays for loading the
+            // libraries and warming the caches; the player of the last plays.
+            double[] opens = new double[OPENS];
+            CountingStream stream = null;
+            long handle = 0;
+            for (int i = -1; i < OPENS; i++) {
+                if (handle != 0) proxy.dealloc(handle);
+                stream = new CountingStream(path);
+                long t0 = System.nanoTime();
+                handle = proxy.createPlayer(stream);
+                if (i >= 0) opens[i] = (System.nanoTime() - t0) / 1e6;
+                if (handle == 0) throw new AssertionError("createPlayer gave 0 for " + path);
+            }
+            Arrays.sort(opens);
+            line.append(String.format("%.1f %d", opens[OPENS / 2], stream.bytes));
             proxy.play(handle);
             for (int target : targets) {
                 Thread.sleep(400);  // playing the quiet part

@@ -1,6 +1,5 @@
 import com.vmq.melotrax.pc.player.MacPlayerProxy;
 import com.vmq.melotrax.pc.x.FileDS;
-import java.io.InputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -16,59 +15,6 @@ import java.util.concurrent.TimeUnit;
  *   cpu FILE                      CPU seconds of this process while the file plays to its end
  */
 public final class PlayerBench {
-    /** Times (System.nanoTime) at which the monitor first carried sound after arm(). */
-    static final class Ear implements AutoCloseable {
-        final Process parec;
-        final Thread reader;
-        volatile long armedAt = Long.MAX_VALUE;
-        volatile long heardAt = 0;
-
-        Ear() throws Exception {
-            parec = new ProcessBuilder("parec", "--latency-msec=5", "-d", "out.monitor", "--raw",
-                                       "--format=s16le", "--rate=44100", "--channels=2")
-                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-            reader = new Thread(this::listen);
-            reader.setDaemon(true);
-            reader.start();
-            Thread.sleep(300);
-        }
-
-        void listen() {
-            byte[] buffer = new byte[512];
-            try (InputStream in = parec.getInputStream()) {
-                for (int n; (n = in.read(buffer)) > 0;) {
-                    long now = System.nanoTime();
-                    if (now < armedAt || heardAt != 0) continue;
-                    for (int i = 0; i + 1 < n; i += 2) {
-                        int sample = (short) ((buffer[i] & 0xff) | (buffer[i + 1] << 8));
-                        if (Math.abs(sample) > 300) {
-                            heardAt = now;
-                            break;
-                        }
-                    }
-                }
-            } catch (Exception ignored) {
-                // stopped
-            }
-        }
-
-        long arm() {
-            heardAt = 0;
-            armedAt = System.nanoTime();
-            return armedAt;
-        }
-
-        double waitMs(long from) throws InterruptedException {
-            long deadline = System.nanoTime() + 5_000_000_000L;
-            while (heardAt == 0 && System.nanoTime() < deadline) Thread.sleep(1);
-            return heardAt == 0 ? Double.NaN : (heardAt - from) / 1e6;
-        }
-
-        @Override
-        public void close() {
-            parec.destroy();
-        }
-    }
 
     static double cpuSeconds() throws Exception {
         String[] f = Files.readString(Path.of("/proc/self/stat")).replaceAll(".*\\) ", "").split(" ");
@@ -83,7 +29,7 @@ public final class PlayerBench {
         switch (mode) {
             case "start" -> {
                 List<String> peer = Arrays.asList(args).subList(2, args.length);
-                try (Ear ear = new Ear()) {
+                try (FirstSound ear = new FirstSound()) {
                     long handle = proxy.createPlayer(new FileDS(file));
                     long t = ear.arm();
                     proxy.play(handle);
@@ -99,7 +45,7 @@ public final class PlayerBench {
                 }
             }
             case "seek" -> {
-                try (Ear ear = new Ear()) {
+                try (FirstSound ear = new FirstSound()) {
                     long handle = proxy.createPlayer(new FileDS(file));
                     proxy.play(handle);
                     Thread.sleep(500);

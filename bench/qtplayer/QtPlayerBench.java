@@ -4,7 +4,6 @@ import com.sun.net.httpserver.HttpServer;
 import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
 import com.vmq.melotrax.pc.player.MacPlayerProxy;
 import com.vmq.melotrax.pc.x.FileDS;
-import java.io.InputStream;
 import java.io.OutputStream;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
@@ -20,62 +19,13 @@ import java.util.concurrent.TimeUnit;
  *                         MSG_LOAD_FILE to the first sound (load and play together)
  *   starturl FILE         the same for an http: URL served on 127.0.0.1
  *   peer FILE             ms from starting gst-launch-1.0 playbin (pulsesink) to its first sound
+ *   firstsound FILE BARE  ms from play to the first sound, each prerolled or open first: the
+ *                         audio player (MSG_PLAY), libSonelle's player (play), and the bare
+ *                         playbin program BARE (PLAYING)
  *   cpu FILE              CPU seconds of this process while the audio player plays the file
  *   cpusonelle FILE       the same for libSonelle's player
  */
 public final class QtPlayerBench {
-    /** The time (System.nanoTime) at which the monitor first carried sound after arm(). */
-    static final class Ear implements AutoCloseable {
-        final Process parec;
-        volatile long armedAt = Long.MAX_VALUE;
-        volatile long heardAt = 0;
-
-        Ear() throws Exception {
-            parec = new ProcessBuilder("parec", "--latency-msec=5", "-d", "out.monitor", "--raw",
-                                       "--format=s16le", "--rate=44100", "--channels=2")
-                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-            Thread reader = new Thread(this::listen);
-            reader.setDaemon(true);
-            reader.start();
-            Thread.sleep(300);
-        }
-
-        void listen() {
-            byte[] buffer = new byte[512];
-            try (InputStream in = parec.getInputStream()) {
-                for (int n; (n = in.read(buffer)) > 0;) {
-                    long now = System.nanoTime();
-                    if (now < armedAt || heardAt != 0) continue;
-                    for (int i = 0; i + 1 < n; i += 2) {
-                        int sample = (short) ((buffer[i] & 0xff) | (buffer[i + 1] << 8));
-                        if (Math.abs(sample) > 300) {
-                            heardAt = now;
-                            break;
-                        }
-                    }
-                }
-            } catch (Exception ignored) {
-                // stopped
-            }
-        }
-
-        long arm() {
-            heardAt = 0;
-            armedAt = System.nanoTime();
-            return armedAt;
-        }
-
-        double waitMs(long from) throws InterruptedException {
-            long deadline = System.nanoTime() + 10_000_000_000L;
-            while (heardAt == 0 && System.nanoTime() < deadline) Thread.sleep(1);
-            return heardAt == 0 ? Double.NaN : (heardAt - from) / 1e6;
-        }
-
-        @Override
-        public void close() {
-            parec.destroy();
-        }
-    }
 
     static double cpuSeconds() throws Exception {
         String[] f = Files.readString(Path.of("/proc/self/stat")).replaceAll(".*\\) ", "").split(" ");
@@ -104,7 +54,7 @@ public final class QtPlayerBench {
 
     /** Two starts: MSG_PLAY of a loaded movie, and MSG_LOAD + MSG_PLAY together. */
     static void start(int load, String target) throws Exception {
-        try (Ear ear = new Ear()) {
+        try (FirstSound ear = new FirstSound()) {
             QTKitAudioPlayer warm = new QTKitAudioPlayer();  // plugins and the main thread
             warm.send(load, target);
             awaitMovie(warm);
@@ -128,6 +78,45 @@ public final class QtPlayerBench {
         }
     }
 
+    /** The three starts of "firstsound", one after the other on the same sink. */
+    static void firstSound(Path file, String bare) throws Exception {
+        try (FirstSound ear = new FirstSound()) {
+            QTKitAudioPlayer warm = new QTKitAudioPlayer();  // plugins and the main thread
+            warm.send(MSG_LOAD_FILE, file.toString());
+            warm.release();
+            QTKitAudioPlayer player = new QTKitAudioPlayer();
+            player.send(MSG_LOAD_FILE, file.toString());  // returns prerolled
+            long t = ear.arm();
+            player.send(MSG_PLAY, null);
+            double ours = ear.waitMs(t);
+            player.release();
+            Thread.sleep(300);
+
+            MacPlayerProxy proxy = new MacPlayerProxy();
+            long handle = proxy.createPlayer(new FileDS(file.toString()));
+            t = ear.arm();
+            proxy.play(handle);
+            double sonelle = ear.waitMs(t);
+            proxy.dealloc(handle);
+            Thread.sleep(300);
+
+            Process p = new ProcessBuilder(bare, file.toUri().toString())
+                            .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+            java.io.BufferedReader out = new java.io.BufferedReader(new java.io.InputStreamReader(p.getInputStream()));
+            double peer = Double.NaN;
+            if ("prerolled".equals(out.readLine())) {
+                t = ear.arm();
+                p.getOutputStream().write('\n');
+                p.getOutputStream().flush();
+                peer = ear.waitMs(t);
+            }
+            p.getOutputStream().write('\n');
+            p.getOutputStream().close();
+            p.waitFor();
+            System.out.printf("%.1f %.1f %.1f%n", ours, sonelle, peer);
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         String mode = args[0];
         Path file = Path.of(args[1]);
@@ -138,8 +127,9 @@ public final class QtPlayerBench {
                 start(MSG_LOAD_URL, "http://127.0.0.1:" + server.getAddress().getPort() + "/" + file.getFileName());
                 server.stop(0);
             }
+            case "firstsound" -> firstSound(file, args[2]);
             case "peer" -> {
-                try (Ear ear = new Ear()) {
+                try (FirstSound ear = new FirstSound()) {
                     long t = ear.arm();
                     Process p = new ProcessBuilder(List.of("gst-launch-1.0", "-q", "playbin",
                         "uri=" + file.toUri(), "audio-sink=pulsesink", "video-sink=fakesink"))

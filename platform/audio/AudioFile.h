@@ -90,6 +90,11 @@ OSStatus AudioFileClose(AudioFileID inAudioFile);
 // Extensions for readers on other threads: a reader that may outlive its owner's
 // AudioFileClose holds the file (and so its client) until it is done with it.
 void AudioFileRetain(AudioFileID inAudioFile);
+// Extension for readers with time to spare (their buffer full): learns where more packets
+// lie, so that a seek finds them known, reading about inByteBudget bytes of the stream at
+// most. An MP3 counted from its header learns its frames' positions walking ahead of the
+// seeks that need them. False once nothing is left to learn (or the file cannot tell).
+bool AudioFileLearnAhead(AudioFileID inAudioFile, UInt32 inByteBudget);
 // Called once, on whichever thread gives up the last hold, after the file is gone:
 // the client data the callbacks read through may be released then.
 using AudioFile_ReleaseProc = void (*)(void* inReleaseData);

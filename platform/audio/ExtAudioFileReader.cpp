@@ -8,10 +8,6 @@ namespace extaudio {
 
 namespace {
 
-// Above any real recording's rate. A file claiming more would have the resampler build
-// its filters for seconds and gigabytes before it gives up.
-constexpr Float64 kHighestSampleRate = 768000;
-
 SInt64 streamLengthFrames(const AVFormatContext& container, const AVStream& stream) {
     int rate = stream.codecpar->sample_rate;
     if (stream.duration != AV_NOPTS_VALUE && stream.duration >= 0) {
@@ -29,6 +25,14 @@ OSStatus ExtAudioFileReader::open(const std::string& path,
                                   std::unique_ptr<ExtAudioFileReader>& out) {
     std::unique_ptr<ExtAudioFileReader> file(new ExtAudioFileReader());
     AVFormatContext* container = nullptr;
+    // A chunk claiming more than the file holds is not shown to the demuxer.
+    file->mView = FileView::of(path);
+    if (file->mView) {
+        container = avformat_alloc_context();
+        if (!container) return statusFromAv(AVERROR(ENOMEM));
+        container->pb = file->mView->io();
+        container->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     int error = avformat_open_input(&container, fileUrl(path).c_str(), nullptr, nullptr);
     if (error < 0) {
         return error == AVERROR_INVALIDDATA ? kAudioFileUnsupportedFileTypeError
@@ -41,8 +45,8 @@ OSStatus ExtAudioFileReader::open(const std::string& path,
     if (file->mStream < 0 || !codec) return kAudioFileUnsupportedFileTypeError;
     const AVStream& stream = *container->streams[file->mStream];
     auto format = describeStream(*stream.codecpar);
-    if (!format || format->mSampleRate <= 0 || format->mSampleRate > kHighestSampleRate ||
-        format->mChannelsPerFrame == 0)
+    if (!format || format->mSampleRate <= 0 || format->mSampleRate > ffmpeg::kHighestSampleRate ||
+        format->mChannelsPerFrame == 0 || format->mChannelsPerFrame > ffmpeg::kMostChannels)
         return kAudioFileUnsupportedDataFormatError;
     file->mFileFormat = *format;
     file->mLengthFrames = streamLengthFrames(*container, stream);

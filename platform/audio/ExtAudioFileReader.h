@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/ExtAudioFileObject.h"
+#include "audio/ExtFileView.h"
 
 namespace extaudio {
 
@@ -28,6 +29,7 @@ private:
     OSStatus decodeNext();
     OSStatus convertIntoQueue(const AVFrame* frame);
 
+    std::unique_ptr<FileView> mView;  // outlives the container that reads through it
     ffmpeg::FormatContext mContainer;
     ffmpeg::CodecContext mDecoder;
     ffmpeg::Resampler mResampler;

@@ -15,6 +15,12 @@ extern "C" {
 
 namespace ffmpeg {
 
+// The most a stream description may say: no real recording goes beyond, and buffers the
+// services size by them (a frame's bytes, a second of frames) would be gigabytes. A
+// larger rate would also have the resampler build its filters for seconds.
+constexpr Float64 kHighestSampleRate = 768000;
+constexpr UInt32 kMostChannels = 512;  // as many as FFmpeg's decoders take
+
 struct FormatContextDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };

@@ -29,6 +29,11 @@ std::optional<FrameHeader> parseHeader(const std::uint8_t* h) {
                        mpeg1 ? 144u : 72u, ((h[2] >> 1) & 1) != 0};
 }
 
+std::size_t shortestFrame(const FrameHeader& f) {
+    bool mpeg1 = f.coefficient == 144;
+    return f.coefficient * (mpeg1 ? kMpeg1Kbps : kMpeg2Kbps)[1] * 1000 / f.sampleRate;
+}
+
 std::size_t frameLength(const std::uint8_t* h, StreamShape shape) {
     if ((h[1] & 0xFE) != shape.versionLayer || (h[2] & 0x0C) != shape.rate) return 0;
     auto f = parseHeader(h);

@@ -25,6 +25,10 @@ struct FrameHeader {
 // None when `h` is not a layer III frame header with a bit rate.
 std::optional<FrameHeader> parseHeader(const std::uint8_t* h);
 
+// The shortest frame of a stream of this header's version and sample rate: its lowest
+// bit rate, unpadded. A stream of n bytes holds at most n / this many frames.
+std::size_t shortestFrame(const FrameHeader& f);
+
 // The length of the frame whose header is at `h`, 0 when it is not a layer III frame of
 // that shape (or a free-format one, whose length no header tells).
 std::size_t frameLength(const std::uint8_t* h, StreamShape shape);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "movie/MovieWorker.h"
 #include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
 
@@ -9,13 +10,17 @@ namespace platform::movie {
 
 namespace {
 
-constexpr GstClockTime kPrerollTimeout = 20 * GST_SECOND;
+constexpr std::chrono::seconds kPrerollTimeout{20};
 constexpr unsigned kPlayFlagText = 1u << 2;
+constexpr std::chrono::milliseconds kPositionInterval{200};
 
 GstElement* makeElement(const char* factory, const char* name, std::optional<MovieError>* error) {
     GstElement* element = gst_element_factory_make(factory, name);
-    if (!element && error) *error = missingElement(factory);
-    return element;
+    if (!element) {
+        *error = missingElement(factory);
+        return nullptr;
+    }
+    return GST_ELEMENT(gst_object_ref_sink(element));
 }
 
 // pulsesink opens its server connection in READY. Checking here gives a clear error
@@ -35,195 +40,449 @@ std::optional<MovieError> connectAudio(GstElement* sink) {
     return error;
 }
 
+std::optional<MovieError> unsupportedSource(const std::string& uri) {
+    gchar* protocol = gst_uri_get_protocol(uri.c_str());
+    std::string scheme = protocol ? protocol : "";
+    g_free(protocol);
+    if (scheme == "appsrc" || gst_uri_protocol_is_supported(GST_URI_SRC, scheme.c_str())) {
+        return std::nullopt;
+    }
+    return MovieError{"No GStreamer source for \"" + scheme + "\" URLs is installed", uri};
+}
+
+// What the bus's sync handler needs: the movie (never kept alive by it) and which of its
+// pipelines the bus belongs to.
+struct BusTarget {
+    std::weak_ptr<GstMovie> movie;
+    unsigned generation;
+};
+
+bool fromPipeline(GstMessage* message) {
+    return GST_MESSAGE_SRC(message) && GST_IS_PIPELINE(GST_MESSAGE_SRC(message));
+}
+
 }  // namespace
 
-std::shared_ptr<GstMovie> GstMovie::open(const std::string& uri,
-                                         std::unique_ptr<MemorySource> memory,
-                                         MovieVideoOutput* video, Wait wait,
-                                         std::optional<MovieError>* error) {
-    if (!ensureGStreamer(error)) return nullptr;
-    // Its loop watches the bus; without one the movie plays but posts nothing.
-    platform::ui::startMainThread();
-    GstElement* playbin = makeElement("playbin", nullptr, error);
-    if (!playbin) return nullptr;
-    gst_object_ref_sink(playbin);
-    GstElement* audio = makeElement("pulsesink", "audio-out", error);
-    if (!audio) {
-        gst_object_unref(playbin);
-        return nullptr;
+// One pipeline's elements. Destroyed on the worker: NULL joins the streaming threads.
+struct GstMovie::Pipeline {
+    GstElement* playbin = nullptr;
+    GstElement* audioSink = nullptr;
+    GstElement* videoSink = nullptr;  // a view's sink holds a GTK widget: let go on the main thread
+    GstBus* bus = nullptr;
+    std::shared_ptr<MemorySource> memory;  // what playbin's source-setup handler points at
+
+    Pipeline() = default;
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    ~Pipeline();
+};
+
+GstMovie::Pipeline::~Pipeline() {
+    // NULL first: no streaming thread is inside the sync handler once it is removed.
+    if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
+    if (audioSink) gst_element_set_state(audioSink, GST_STATE_NULL);
+    if (bus) {
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_bus_set_flushing(bus, TRUE);
+        gst_object_unref(bus);
     }
-    gst_object_ref_sink(audio);
-    auto movie = std::make_shared<GstMovie>(playbin, audio, std::move(memory));
-    if (auto failed = connectAudio(audio)) {
-        if (error) *error = failed;
-        return nullptr;
+    if (playbin) gst_object_unref(playbin);
+    if (audioSink) gst_object_unref(audioSink);
+    if (GstElement* sink = videoSink) {
+        if (!ui::performOnMainThread([sink] { gst_object_unref(sink); }, false)) {
+            gst_object_unref(sink);
+        }
     }
-    GstElement* videoSink = video ? video->makeVideoSink() : nullptr;
-    if (!videoSink) {
-        videoSink = makeElement("fakesink", "video-out", error);
-        if (!videoSink) return nullptr;
-        g_object_set(videoSink, "sync", TRUE, nullptr);
-    }
-    // Floating or not, the reference handed over is ours; playbin takes its own.
-    if (g_object_is_floating(videoSink)) gst_object_ref_sink(videoSink);
-    guint flags = 0;
-    g_object_get(playbin, "flags", &flags, nullptr);
-    g_object_set(playbin, "uri", uri.c_str(), "audio-sink", audio, "video-sink", videoSink, "flags",
-                 flags & ~kPlayFlagText, nullptr);
-    gst_object_unref(videoSink);
-    if (movie->memory_) movie->memory_->attach(playbin);
-    if (auto failed = movie->start(wait)) {
-        if (error) *error = failed;
-        return nullptr;
-    }
+}
+
+std::shared_ptr<GstMovie> GstMovie::open(std::string uri, std::unique_ptr<MemorySource> memory,
+                                         std::shared_ptr<MovieVideoOutput> video, Wait wait) {
+    // Its loop delivers the notifications; without one the movie plays but posts nothing.
+    ui::startMainThread();
+    auto movie =
+        std::make_shared<GstMovie>(std::move(uri), std::move(memory), std::move(video), wait);
+    // A movie let go of before its turn on the worker is never built.
+    std::weak_ptr<GstMovie> weak = movie;
+    postToWorker([weak] {
+        if (auto self = weak.lock()) self->build();
+    });
     return movie;
 }
 
-GstMovie::GstMovie(GstElement* playbin, GstElement* audioSink, std::unique_ptr<MemorySource> memory)
-    : playbin_(playbin),
-      audioSink_(audioSink),
-      bus_(gst_element_get_bus(playbin)),
-      memory_(std::move(memory)) {}
+GstMovie::GstMovie(std::string uri, std::shared_ptr<MemorySource> memory,
+                   std::shared_ptr<MovieVideoOutput> video, Wait wait)
+    : uri_(std::move(uri)), memory_(std::move(memory)), video_(std::move(video)), wait_(wait) {}
 
 GstMovie::~GstMovie() {
-    // NULL first: it joins the streaming threads, so no other thread is inside
-    // onBusMessage once the handler is removed.
-    gst_element_set_state(playbin_, GST_STATE_NULL);
-    gst_element_set_state(audioSink_, GST_STATE_NULL);
-    gst_bus_remove_watch(bus_.get());
-    gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
-    gst_bus_set_flushing(bus_.get(), TRUE);
-    gst_object_unref(playbin_);
-    gst_object_unref(audioSink_);
+    std::shared_ptr<Pipeline> pipeline;
+    {
+        std::lock_guard lock(control_);
+        pipeline = std::move(pipeline_);
+    }
+    {
+        std::lock_guard lock(elementLock_);
+        if (playbin_) gst_object_unref(playbin_);
+        playbin_ = nullptr;
+    }
+    // Torn down behind the jobs already queued, whichever thread lets the movie go.
+    if (pipeline) postToWorker([pipeline] {});
 }
 
-std::optional<MovieError> GstMovie::start(Wait wait) {
-    if (wait == Wait::Async) watchBus();
-    GstStateChangeReturn result = gst_element_set_state(playbin_, GST_STATE_PAUSED);
-    if (result == GST_STATE_CHANGE_FAILURE) {
-        std::optional<MovieError> error = popError(bus_.get(), GST_SECOND);
-        return error ? *error : MovieError{"The media could not be opened", ""};
+std::optional<MovieError> GstMovie::assemble(Pipeline& pipeline) {
+    std::optional<MovieError> error;
+    if (!ensureGStreamer(&error)) return error;
+    if ((error = unsupportedSource(uri_))) return error;
+    if (!(pipeline.playbin = makeElement("playbin", nullptr, &error))) return error;
+    if (!(pipeline.audioSink = makeElement("pulsesink", "audio-out", &error))) return error;
+    if ((error = connectAudio(pipeline.audioSink))) return error;
+    keepSoundServerLoop();
+    pipeline.videoSink = video_ ? video_->makeVideoSink() : nullptr;
+    if (pipeline.videoSink) {
+        if (g_object_is_floating(pipeline.videoSink)) gst_object_ref_sink(pipeline.videoSink);
+    } else {
+        if (!(pipeline.videoSink = makeElement("fakesink", "video-out", &error))) return error;
+        g_object_set(pipeline.videoSink, "sync", TRUE, nullptr);
     }
-    if (wait == Wait::Async) return std::nullopt;
-    if (result == GST_STATE_CHANGE_ASYNC) {
-        result = gst_element_get_state(playbin_, nullptr, nullptr, kPrerollTimeout);
+    guint flags = 0;
+    g_object_get(pipeline.playbin, "flags", &flags, nullptr);
+    g_object_set(pipeline.playbin, "uri", uri_.c_str(), "audio-sink", pipeline.audioSink,
+                 "video-sink", pipeline.videoSink, "flags", flags & ~kPlayFlagText, "volume",
+                 std::clamp(static_cast<double>(volume_.load()), 0.0, 10.0), nullptr);
+    if (memory_) {
+        pipeline.memory = memory_;
+        memory_->attach(pipeline.playbin);
     }
-    if (result == GST_STATE_CHANGE_FAILURE) {
-        std::optional<MovieError> error = popError(bus_.get(), GST_SECOND);
-        return error ? *error : MovieError{"The media could not be opened", ""};
-    }
-    if (result == GST_STATE_CHANGE_ASYNC) {
-        return MovieError{"The media did not load in time", ""};
-    }
-    loadState_ = QTMovieLoadStateComplete;
-    // The preroll's messages wait on the bus for the main thread.
-    watchBus();
+    pipeline.bus = gst_element_get_bus(pipeline.playbin);
     return std::nullopt;
 }
 
-void GstMovie::watchBus() {
-    gst_bus_set_sync_handler(bus_.get(), &GstMovie::onBusMessage, this, nullptr);
-    // GLib's default context is the one the main thread's loop runs; the watch holds only
-    // a weak reference, so a movie released meanwhile is simply gone.
-    gst_bus_add_watch_full(bus_.get(), G_PRIORITY_DEFAULT, &GstMovie::onMainThreadMessage,
-                           new std::weak_ptr<GstMovie>(weak_from_this()), [](gpointer weak) {
-                               delete static_cast<std::weak_ptr<GstMovie>*>(weak);
-                           });
-}
-
-// On the posting thread (often a streaming thread): atomics only, so queries see an end,
-// an error or a finished seek at once; the message goes on to the main thread.
-GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
-    auto* movie = static_cast<GstMovie*>(self);
-    switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_EOS:
-            movie->ended_ = true;
-            movie->playing_ = false;
+void GstMovie::build() {
+    if (phase_ == Phase::Failed) return;
+    auto pipeline = std::make_unique<Pipeline>();
+    if (auto error = assemble(*pipeline)) {
+        pipeline.reset();
+        failed(*error);
+        return;
+    }
+    std::lock_guard lock(control_);
+    GstElement* playbin = pipeline->playbin;
+    unsigned generation = ++generation_;
+    busGeneration_ = generation;
+    erred_ = false;
+    ended_ = false;
+    buffering_ = false;
+    pipelineState_ = GST_STATE_NULL;
+    gst_bus_set_sync_handler(pipeline->bus, &GstMovie::onBusMessage,
+                             new BusTarget{weak_from_this(), generation},
+                             [](gpointer target) { delete static_cast<BusTarget*>(target); });
+    {
+        std::lock_guard elements(elementLock_);
+        if (playbin_) gst_object_unref(playbin_);
+        playbin_ = GST_ELEMENT(gst_object_ref(playbin));
+    }
+    pipeline_ = std::move(pipeline);
+    phase_ = Phase::Prerolling;
+    requested_ = GST_STATE_PAUSED;
+    GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_PAUSED);
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    auto stillPrerolling = [weak, generation](const char* text) {
+        auto movie = weak.lock();
+        if (!movie || movie->phase_ != Phase::Prerolling) return;
+        if (movie->busGeneration_ != generation) return;
+        movie->failed(MovieError{text, ""});
+    };
+    switch (result) {
+        case GST_STATE_CHANGE_FAILURE:
+            // GStreamer's own error, posted meanwhile, comes first when there is one.
+            postToWorker([stillPrerolling] { stillPrerolling("The media could not be opened"); });
             break;
-        case GST_MESSAGE_ERROR:
-            movie->playing_ = false;
-            break;
-        case GST_MESSAGE_ASYNC_DONE:
-            movie->seekPending_ = false;
+        case GST_STATE_CHANGE_NO_PREROLL:
+        case GST_STATE_CHANGE_SUCCESS:  // no preroll message follows either
+            live_ = result == GST_STATE_CHANGE_NO_PREROLL;
+            postToWorker([weak] {
+                if (auto movie = weak.lock(); movie && movie->phase_ == Phase::Prerolling) {
+                    movie->prerolled();
+                }
+            });
             break;
         default:
+            if (wait_ == Wait::Preroll) {
+                postToWorkerAfter(kPrerollTimeout, [stillPrerolling] {
+                    stillPrerolling("The media did not load in time");
+                });
+            }
             break;
     }
-    return GST_BUS_PASS;
 }
 
-gboolean GstMovie::onMainThreadMessage(GstBus*, GstMessage* message, gpointer weakSelf) {
-    if (auto movie = static_cast<std::weak_ptr<GstMovie>*>(weakSelf)->lock()) {
-        movie->handle(message);
+void GstMovie::prerolled() {
+    phase_ = Phase::Ready;
+    refreshTimes();
+    bool first = !everReady_.exchange(true);
+    if (first)
+        loadState_ = wait_ == Wait::Preroll ? QTMovieLoadStateComplete : QTMovieLoadStatePlayable;
+    apply();
+    if (first) post(QTMovieLoadStateDidChangeNotification);
+}
+
+void GstMovie::requestApply() {
+    if (!ui::isMainThread()) {
+        apply();
+        return;
     }
-    return G_SOURCE_CONTINUE;
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    postToWorker([weak] {
+        if (auto movie = weak.lock()) movie->apply();
+    });
 }
 
-void GstMovie::handle(GstMessage* message) {
+void GstMovie::apply() {
+    std::lock_guard lock(control_);
+    applyLocked();
+}
+
+// Brings the pipeline to what was asked last: a seek not issued yet, then playing or paused.
+void GstMovie::applyLocked() {
+    if (!pipeline_ || phase_ != Phase::Ready) return;
+    GstElement* playbin = pipeline_->playbin;
+    if (seekWanted_.exchange(false)) {
+        gint64 target = seekTarget_;
+        auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        seekIssued_ = true;
+        if (target < 0 || !gst_element_seek_simple(playbin, GST_FORMAT_TIME, flags, target)) {
+            seekIssued_ = false;
+            seekTarget_ = -1;
+        }
+    }
+    bool play = wantPlaying_ && !ended_ && !buffering_;
+    GstState target = play ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+    if (target == requested_) return;
+    requested_ = target;
+    gst_element_set_state(playbin, target);
+    if (play) watchPosition();
+}
+
+// While it plays, the position is kept current: a pipeline that goes away (its sound
+// server with it) can no longer say where it was.
+void GstMovie::watchPosition() {
+    if (watchingPosition_.exchange(true)) return;
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    postToWorkerAfter(kPositionInterval, [weak] {
+        auto movie = weak.lock();
+        if (!movie) return;
+        movie->watchingPosition_ = false;
+        if (!movie->wantPlaying_ || movie->phase_ != Phase::Ready) return;
+        movie->refreshTimes();
+        movie->watchPosition();
+    });
+}
+
+void GstMovie::failed(MovieError error) {
+    Phase phase = phase_;
+    if (phase == Phase::Failed || phase == Phase::Lost) return;
+    if (phase == Phase::Ready) refreshTimes();
+    tearDown();
+    if (!everReady_) {
+        {
+            std::lock_guard lock(errorLock_);
+            loadError_ = std::move(error);
+        }
+        phase_ = Phase::Failed;
+        loadState_ = QTMovieLoadStateError;
+        post(QTMovieLoadStateDidChangeNotification);
+        return;
+    }
+    {
+        std::lock_guard lock(errorLock_);
+        playbackError_ = std::move(error);
+    }
+    phase_ = Phase::Lost;
+    bool wasPlaying = wantPlaying_.exchange(false);
+    post(MoviePlaybackDidFailNotification);
+    if (wasPlaying) post(QTMovieDidEndNotification);
+}
+
+void GstMovie::tearDown() {
+    std::unique_ptr<Pipeline> pipeline;
+    {
+        std::lock_guard lock(control_);
+        pipeline = std::move(pipeline_);
+        requested_ = GST_STATE_NULL;
+        busGeneration_ = ++generation_;
+    }
+    {
+        std::lock_guard lock(elementLock_);
+        if (playbin_) gst_object_unref(playbin_);
+        playbin_ = nullptr;
+    }
+    pipeline.reset();
+    pipelineState_ = GST_STATE_NULL;
+    seekIssued_ = false;
+}
+
+// Every message is dropped here (a handler that drops one unrefs it): nothing is queued on
+// the bus, and no GLib source watches it.
+GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* target = static_cast<BusTarget*>(data);
+    auto movie = target->movie.lock();
+    if (!movie || movie->busGeneration_ != target->generation) {
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
+    movie->noteAtOnce(message);
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            gst_element_set_state(playbin_, GST_STATE_PAUSED);
-            post(QTMovieDidEndNotification);
-            break;
         case GST_MESSAGE_ERROR:
-            fail(errorFromMessage(message));
-            break;
-        case GST_MESSAGE_ASYNC_DONE: {
-            if (announcedPlayable_ || loadState_ < 0) break;
-            announcedPlayable_ = true;
-            if (loadState_ < QTMovieLoadStatePlayable) loadState_ = QTMovieLoadStatePlayable;
-            std::optional<gint64> seek;
-            {
-                std::lock_guard lock(mutex_);
-                seek.swap(deferredSeek_);
-            }
-            if (seek) seekTo(*seek);
-            post(QTMovieLoadStateDidChangeNotification);
+        case GST_MESSAGE_ASYNC_DONE:
+        case GST_MESSAGE_BUFFERING:
+        case GST_MESSAGE_DURATION_CHANGED: {
+            std::weak_ptr<GstMovie> weak = movie;
+            unsigned generation = target->generation;
+            gst_message_ref(message);
+            postToWorker([weak, generation, message] {
+                if (auto self = weak.lock()) self->handle(message, generation);
+                gst_message_unref(message);
+            });
             break;
         }
         default:
             break;
     }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
-void GstMovie::fail(MovieError error) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!error_) error_ = std::move(error);
+// On the posting thread (often a streaming thread): atomics only, so queries see an end,
+// an error or a state reached at once.
+void GstMovie::noteAtOnce(GstMessage* message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS:
+            ended_ = true;
+            wantPlaying_ = false;
+            break;
+        case GST_MESSAGE_ERROR:
+            erred_ = true;
+            break;
+        case GST_MESSAGE_STATE_CHANGED:
+            if (fromPipeline(message)) {
+                GstState state = GST_STATE_NULL;
+                gst_message_parse_state_changed(message, nullptr, &state, nullptr);
+                pipelineState_ = state;
+            }
+            break;
+        case GST_MESSAGE_BUFFERING:
+            if (!live_) {
+                gint percent = 100;
+                gst_message_parse_buffering(message, &percent);
+                buffering_ = percent < 100;
+            }
+            break;
+        default:
+            break;
     }
-    playing_ = false;
-    bool changed = loadState_.exchange(QTMovieLoadStateError) != QTMovieLoadStateError;
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
-    if (changed) post(QTMovieLoadStateDidChangeNotification);
+}
+
+void GstMovie::handle(GstMessage* message, unsigned generation) {
+    if (busGeneration_ != generation) return;
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS:
+            apply();
+            post(QTMovieDidEndNotification);
+            break;
+        case GST_MESSAGE_ERROR:
+            failed(errorFromMessage(message));
+            break;
+        case GST_MESSAGE_ASYNC_DONE:
+            if (phase_ == Phase::Prerolling) {
+                prerolled();
+            } else if (seekIssued_.exchange(false)) {
+                refreshTimes();
+                if (!seekWanted_) seekTarget_ = -1;
+            }
+            break;
+        case GST_MESSAGE_BUFFERING:
+            apply();
+            break;
+        case GST_MESSAGE_DURATION_CHANGED:
+            refreshTimes();
+            break;
+        default:
+            break;
+    }
 }
 
 void GstMovie::post(const char* name) {
-    platform::ui::Notification notification;
-    notification.name = name;
-    notification.sender = static_cast<const Movie*>(this);
-    platform::ui::NotificationCenter::defaultCenter().post(notification);
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    ui::performOnMainThread(
+        [weak, name] {
+            // Only a live movie is named as sender: its address cannot be a newer movie's.
+            auto movie = weak.lock();
+            if (!movie) return;
+            ui::Notification notification;
+            notification.name = name;
+            notification.sender = static_cast<const Movie*>(movie.get());
+            ui::NotificationCenter::defaultCenter().post(notification);
+        },
+        false);
+}
+
+GstElement* GstMovie::playbin() const {
+    std::lock_guard lock(elementLock_);
+    return playbin_ ? GST_ELEMENT(gst_object_ref(playbin_)) : nullptr;
+}
+
+void GstMovie::refreshTimes() const {
+    refreshQueued_ = false;
+    GstPtr<GstElement> element(playbin());
+    if (!element || phase_ != Phase::Ready) return;
+    gint64 nanoseconds = 0;
+    if (gst_element_query_duration(element.get(), GST_FORMAT_TIME, &nanoseconds) &&
+        nanoseconds >= 0) {
+        duration_ = nanoseconds;
+    }
+    if (gst_element_query_position(element.get(), GST_FORMAT_TIME, &nanoseconds) &&
+        nanoseconds >= 0) {
+        position_ = nanoseconds;
+    }
 }
 
 void GstMovie::play() {
-    if (loadState_ < 0) return;
-    if (ended_.exchange(false)) seekTo(0);
-    playing_ = true;
-    gst_element_set_state(playbin_, GST_STATE_PLAYING);
+    Phase phase = phase_;
+    if (phase == Phase::Failed) return;
+    if (ended_.exchange(false)) {
+        seekTarget_ = 0;
+        seekWanted_ = true;
+    }
+    wantPlaying_ = true;
+    if (phase == Phase::Lost) {
+        // Built anew where it stopped: the sound server may be back.
+        seekTarget_ = position_.load();
+        seekWanted_ = true;
+        phase_ = Phase::Building;
+        std::weak_ptr<GstMovie> weak = weak_from_this();
+        postToWorker([weak] {
+            if (auto movie = weak.lock()) movie->build();
+        });
+        return;
+    }
+    requestApply();
 }
 
 void GstMovie::stop() {
-    playing_ = false;
-    if (loadState_ < 0) return;
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    wantPlaying_ = false;
+    if (phase_ == Phase::Failed) return;
+    requestApply();
 }
 
 void GstMovie::autoplay() {
-    // GStreamer starts a PLAYING pipeline by itself once it has prerolled.
+    // A movie still loading plays once it has prerolled.
     play();
 }
 
 float GstMovie::rate() const {
-    return playing_ && !ended_ && loadState_ >= 0 ? 1.0f : 0.0f;
+    bool playing = wantPlaying_ && phase_ == Phase::Ready && pipelineState_ == GST_STATE_PLAYING &&
+                   !ended_ && !buffering_ && !erred_;
+    return playing ? 1.0f : 0.0f;
 }
 
 float GstMovie::volume() const {
@@ -232,50 +491,60 @@ float GstMovie::volume() const {
 
 void GstMovie::setVolume(float volume) {
     volume_ = volume;
-    g_object_set(playbin_, "volume", std::clamp(static_cast<double>(volume), 0.0, 10.0), nullptr);
+    double gain = std::clamp(static_cast<double>(volume), 0.0, 10.0);
+    auto set = [gain](GstElement* element) {
+        if (element) g_object_set(element, "volume", gain, nullptr);
+    };
+    if (!ui::isMainThread()) {
+        GstPtr<GstElement> element(playbin());
+        set(element.get());
+        return;
+    }
+    // playbin's volume takes its sink's lock, which a streaming thread may hold while
+    // it waits for the main thread (a video sink's widget).
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    postToWorker([weak, set] {
+        if (auto movie = weak.lock()) {
+            GstPtr<GstElement> element(movie->playbin());
+            set(element.get());
+        }
+    });
 }
 
 QTTime GstMovie::duration() const {
-    gint64 nanoseconds = 0;
-    if (!gst_element_query_duration(playbin_, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) {
-        return QTIndefiniteTime();
-    }
+    if (!ui::isMainThread()) refreshTimes();
+    gint64 nanoseconds = duration_;
+    if (nanoseconds < 0) return QTIndefiniteTime();
     return QTMakeTime(nanoseconds, GST_SECOND);
 }
 
 QTTime GstMovie::currentTime() const {
-    if (seekPending_) return QTMakeTime(seekTarget_, GST_SECOND);
-    {
-        std::lock_guard lock(mutex_);
-        if (deferredSeek_) return QTMakeTime(*deferredSeek_, GST_SECOND);
+    gint64 target = seekTarget_;
+    if (target >= 0) return QTMakeTime(target, GST_SECOND);
+    if (!ui::isMainThread()) {
+        refreshTimes();
+    } else if (!refreshQueued_.exchange(true)) {
+        // What was last known now; the worker brings it up to date for the next call.
+        std::weak_ptr<const GstMovie> weak = weak_from_this();
+        postToWorker([weak] {
+            if (auto movie = weak.lock()) movie->refreshTimes();
+        });
     }
-    gint64 nanoseconds = 0;
-    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) {
-        nanoseconds = 0;
-    }
-    return QTMakeTime(nanoseconds, GST_SECOND);
+    return QTMakeTime(position_, GST_SECOND);
 }
 
 void GstMovie::setCurrentTime(QTTime time) {
     double seconds = 0;
-    if (!QTGetTimeInterval(time, &seconds) || loadState_ < 0) return;
+    if (!QTGetTimeInterval(time, &seconds) || phase_ == Phase::Failed) return;
     auto nanoseconds = static_cast<gint64>(std::max(0.0, seconds) * GST_SECOND);
-    if (loadState_ < QTMovieLoadStatePlayable) {
-        std::lock_guard lock(mutex_);
-        deferredSeek_ = nanoseconds;
+    if (phase_ == Phase::Lost) {
+        position_ = nanoseconds;  // where the next build starts
         return;
     }
     ended_ = false;
-    seekTo(nanoseconds);
-}
-
-void GstMovie::seekTo(gint64 nanoseconds) {
     seekTarget_ = nanoseconds;
-    seekPending_ = true;
-    auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek_simple(playbin_, GST_FORMAT_TIME, flags, nanoseconds)) {
-        seekPending_ = false;
-    }
+    seekWanted_ = true;
+    requestApply();  // before the preroll is done: issued once it is
 }
 
 long GstMovie::loadState() const {
@@ -283,8 +552,13 @@ long GstMovie::loadState() const {
 }
 
 std::optional<MovieError> GstMovie::loadError() const {
-    std::lock_guard lock(mutex_);
-    return error_;
+    std::lock_guard lock(errorLock_);
+    return loadError_;
+}
+
+std::optional<MovieError> GstMovie::playbackError() const {
+    std::lock_guard lock(errorLock_);
+    return playbackError_;
 }
 
 }  // namespace platform::movie

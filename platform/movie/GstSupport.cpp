@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "movie/RequiredElements.h"
+
 namespace platform::movie {
 
 namespace {
@@ -32,6 +34,7 @@ bool ensureGStreamer(std::optional<MovieError>* error) {
                                  err ? err->message : std::string()};
         } else {
             preferCurlHttpSource();
+            checkRequiredElements();
         }
         if (err) g_error_free(err);
     });
@@ -57,6 +60,23 @@ std::optional<MovieError> popError(GstBus* bus, GstClockTime timeout) {
     GstMessagePtr message(gst_bus_timed_pop_filtered(bus, timeout, GST_MESSAGE_ERROR));
     if (!message) return std::nullopt;
     return errorFromMessage(message.get());
+}
+
+void keepSoundServerLoop() {
+    static std::mutex lock;
+    static GstElement* keeper = nullptr;  // for the life of the process
+    std::lock_guard guard(lock);
+    if (keeper) return;
+    GstElement* sink = gst_element_factory_make("pulsesink", "sound-server-loop");
+    if (!sink) return;
+    gst_object_ref_sink(sink);
+    g_object_set(sink, "client-name", "sound output keeper", nullptr);
+    if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        return;
+    }
+    keeper = sink;
 }
 
 MovieError missingElement(const char* factory) {

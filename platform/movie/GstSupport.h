@@ -36,4 +36,12 @@ std::optional<MovieError> popError(GstBus* bus, GstClockTime timeout);
 
 MovieError missingElement(const char* factory);
 
+// Once a sound server has been reached: one pulsesink of the process's own stays in READY
+// from then on. pulsesink frees the loop its sinks share when the last of them closes, and
+// a pipeline torn down while its decoders are still being plugged asks that loop for caps
+// after it is gone (an assertion abort in libpulse). It has a connection of its own (its own
+// client name), so a server that goes away and comes back leaves the movies' shared one
+// free to be made anew.
+void keepSoundServerLoop();
+
 }  // namespace platform::movie

@@ -8,6 +8,8 @@ namespace platform::movie {
 
 namespace {
 
+// What the source reads at a time when it pushes by itself (a demuxer that pulls asks for
+// its own sizes).
 constexpr guint kChunk = 64 * 1024;
 
 // Buffers wrap the bytes without copying; each keeps the bytes alive while GStreamer
@@ -29,6 +31,7 @@ void MemorySource::onSourceSetup(GstElement*, GstElement* source, gpointer self)
     GstAppSrc* appsrc = GST_APP_SRC(source);
     gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
     gst_app_src_set_size(appsrc, static_cast<gint64>(me->bytes_->size()));
+    g_object_set(source, "blocksize", kChunk, nullptr);
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = [](GstAppSrc* src, guint length, gpointer user) {
         onNeedData(GST_ELEMENT(src), length, user);
@@ -47,7 +50,9 @@ void MemorySource::onNeedData(GstElement* appsrc, guint length, gpointer self) {
         gst_app_src_end_of_stream(GST_APP_SRC(appsrc));
         return;
     }
-    gsize size = std::min<std::uint64_t>(std::max(length, kChunk), bytes.size() - offset);
+    // Exactly what was asked: a demuxer pulling a sample takes the whole buffer as the sample.
+    guint wanted = length == static_cast<guint>(-1) ? kChunk : length;
+    gsize size = std::min<std::uint64_t>(wanted, bytes.size() - offset);
     auto* holder = new std::shared_ptr<const Data>(me->bytes_);
     GstBuffer* buffer = gst_buffer_new_wrapped_full(
         GST_MEMORY_FLAG_READONLY, const_cast<std::uint8_t*>(bytes.data()), bytes.size(),

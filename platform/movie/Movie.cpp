@@ -4,7 +4,6 @@
 
 #include "foundation/Text.h"
 #include "movie/GstMovie.h"
-#include "movie/GstSupport.h"
 
 namespace platform::movie {
 
@@ -19,7 +18,6 @@ std::shared_ptr<Movie> failWith(std::optional<MovieError>* error, MovieError why
 
 std::shared_ptr<Movie> Movie::movieWithFile(const String& path, std::optional<MovieError>* error,
                                             std::shared_ptr<MovieVideoOutput> video) {
-    if (!ensureGStreamer(error)) return nullptr;
     std::string utf8 = toUtf8(path);
     GError* err = nullptr;
     gchar* uri = gst_filename_to_uri(utf8.c_str(), &err);
@@ -30,7 +28,7 @@ std::shared_ptr<Movie> Movie::movieWithFile(const String& path, std::optional<Mo
     }
     std::string text = uri;
     g_free(uri);
-    return GstMovie::open(text, nullptr, video.get(), GstMovie::Wait::Preroll, error);
+    return GstMovie::open(text, nullptr, std::move(video), GstMovie::Wait::Preroll);
 }
 
 std::shared_ptr<Movie> Movie::movieWithURL(const std::optional<URL>& url,
@@ -42,14 +40,7 @@ std::shared_ptr<Movie> Movie::movieWithURL(const std::optional<URL>& url,
         return failWith(error, MovieError{"URLs of the scheme \"" + scheme + "\" cannot be played",
                                           url->absoluteString()});
     }
-    if (!ensureGStreamer(error)) return nullptr;
-    if (!gst_uri_protocol_is_supported(GST_URI_SRC, scheme.c_str())) {
-        return failWith(error,
-                        MovieError{"No GStreamer source for \"" + scheme + "\" URLs is installed",
-                                   url->absoluteString()});
-    }
-    return GstMovie::open(url->absoluteString(), nullptr, video.get(), GstMovie::Wait::Async,
-                          error);
+    return GstMovie::open(url->absoluteString(), nullptr, std::move(video), GstMovie::Wait::Async);
 }
 
 std::shared_ptr<Movie> Movie::movieWithData(std::shared_ptr<const Data> bytes, const String& name,
@@ -59,8 +50,8 @@ std::shared_ptr<Movie> Movie::movieWithData(std::shared_ptr<const Data> bytes, c
         return failWith(error, MovieError{"No data to play", "under the name " + toUtf8(name)});
     }
     auto memory = std::make_unique<MemorySource>(std::move(bytes));
-    return GstMovie::open("appsrc://" + toUtf8(name), std::move(memory), video.get(),
-                          GstMovie::Wait::Preroll, error);
+    return GstMovie::open("appsrc://" + toUtf8(name), std::move(memory), std::move(video),
+                          GstMovie::Wait::Preroll);
 }
 
 }  // namespace platform::movie

@@ -8,9 +8,9 @@ namespace platform::movie {
 class MovieVideoOutput {
 public:
     virtual ~MovieVideoOutput() = default;
-    // A new video sink for one movie (a reference the movie takes over), made on the
-    // thread that creates the movie, before its pipeline leaves the NULL state. Null:
-    // the fake sink.
+    // A new video sink for one pipeline (a reference the movie takes over and lets go of on
+    // the main thread), made on the movie worker before the pipeline leaves the NULL state;
+    // it may wait for the main thread. Null: the fake sink.
     virtual _GstElement* makeVideoSink() = 0;
 };
 

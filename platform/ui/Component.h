@@ -30,6 +30,12 @@ public:
     // owns the view.
     virtual void componentDetached() {}
 
+    // How many GTK pixels one pixel of the host's user space covers: the JDK's UI scale
+    // over GTK's window scale (1 where they agree, 2 for a JDK at 2 beside GTK at 1). A
+    // view that lays out in the host's units (a page's CSS pixels) zooms by it. Called on
+    // the main thread once the view is shown and whenever either scale changes.
+    virtual void componentScale(double /*hostPixelInGtkPixels*/) {}
+
 protected:
     virtual ~AWTCocoaComponent() = default;
 };

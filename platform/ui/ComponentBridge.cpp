@@ -25,8 +25,12 @@ struct BridgedView {
     std::atomic<bool> forgotten{false};
     // Main thread only from here on.
     bool visible = true;
+    double hostScale = 1.0;
+    double toldScale = 0.0;       // what the view was last told (0: nothing yet)
     GtkWidget* widget = nullptr;  // our reference while the view is ours to show
     std::unique_ptr<EmbeddedWindow> window;
+    jobject canvas = nullptr;  // global reference while attached
+    jmethodID tookFocus = nullptr;
 };
 
 using Entry = std::shared_ptr<BridgedView>;
@@ -61,15 +65,46 @@ std::vector<Entry> takeAll(AWTCocoaComponent* view) {
     return taken;
 }
 
+void dropCanvas(BridgedView& entry) {
+    if (!entry.canvas) return;
+    if (JNIEnv* env = mainThreadEnv()) env->DeleteGlobalRef(entry.canvas);
+    entry.canvas = nullptr;
+}
+
 void removeWindow(BridgedView& entry) {
+    dropCanvas(entry);
     if (!entry.window) return;
     entry.window.reset();
     entry.view->componentDetached();
 }
 
-void attachOnMain(const Entry& entry, unsigned long canvasWindow) {
-    if (entry->forgotten) return;
+// The view has the keyboard: AWT's focus owner must be its Canvas, or the window manager's
+// activation of the window after the click (focus to AWT's own window) would leave the
+// keys with AWT. The Canvas then hands them back (focusBridge).
+void tellCanvasOfFocus(BridgedView& entry) {
+    JNIEnv* env = mainThreadEnv();
+    if (!env || !entry.canvas || !entry.tookFocus) return;
+    env->CallVoidMethod(entry.canvas, entry.tookFocus);  // main-thread work clears what it throws
+}
+
+// Tells the view the host's scale in GTK's units when it changed.
+void tellScale(BridgedView& entry) {
+    if (!entry.window) return;
+    double ratio = entry.hostScale / entry.window->gtkScale();
+    if (ratio == entry.toldScale) return;
+    entry.toldScale = ratio;
+    entry.view->componentScale(ratio);
+}
+
+void attachOnMain(const Entry& entry, unsigned long canvasWindow, jobject canvas,
+                  jmethodID tookFocus) {
     removeWindow(*entry);  // a new parent: the old window goes first
+    entry->canvas = canvas;
+    entry->tookFocus = tookFocus;
+    if (entry->forgotten) {
+        dropCanvas(*entry);
+        return;
+    }
     if (!entry->widget) {
         entry->widget = entry->view->componentWidget();
         if (!entry->widget) {
@@ -79,7 +114,12 @@ void attachOnMain(const Entry& entry, unsigned long canvasWindow) {
         g_object_ref(entry->widget);
     }
     entry->window = EmbeddedWindow::attach(entry->widget, canvasWindow);
-    if (entry->window) entry->window->setVisible(entry->visible);
+    if (!entry->window) return;
+    // The window lives on the main thread and dies before the entry does.
+    entry->window->onScaleChanged([raw = entry.get()] { tellScale(*raw); });
+    entry->window->onClickFocus([raw = entry.get()] { tellCanvasOfFocus(*raw); });
+    tellScale(*entry);
+    entry->window->setVisible(entry->visible);
 }
 
 void forgetOnMain(const Entry& entry) {
@@ -127,8 +167,25 @@ void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content) {
     if (!queued && global) env->DeleteGlobalRef(global);
 }
 
-void attachBridge(BridgeId id, unsigned long canvasWindow) {
-    onMain(id, false, [canvasWindow](const Entry& e) { attachOnMain(e, canvasWindow); });
+void attachBridge(JNIEnv* env, BridgeId id, unsigned long canvasWindow, double hostScale,
+                  jobject canvas, jmethodID tookFocus) {
+    Entry entry = find(id);
+    if (!entry) return;
+    jobject global = env->NewGlobalRef(canvas);
+    bool queued = performOnMainThread(
+        [entry, canvasWindow, hostScale, global, tookFocus] {
+            entry->hostScale = hostScale > 0 ? hostScale : 1.0;
+            attachOnMain(entry, canvasWindow, global, tookFocus);
+        },
+        false);
+    if (!queued && global) env->DeleteGlobalRef(global);
+}
+
+void scaleBridge(BridgeId id, double hostScale) {
+    onMain(id, false, [hostScale](const Entry& e) {
+        e->hostScale = hostScale > 0 ? hostScale : 1.0;
+        tellScale(*e);
+    });
 }
 
 void detachBridge(BridgeId id) {
@@ -139,6 +196,17 @@ void showBridge(BridgeId id, bool visible) {
     onMain(id, false, [visible](const Entry& e) {
         e->visible = visible;
         if (e->window) e->window->setVisible(visible);
+    });
+}
+
+void focusBridge(BridgeId id, bool take) {
+    onMain(id, false, [take](const Entry& e) {
+        if (!e->window) return;
+        if (take) {
+            e->window->takeFocus();
+        } else {
+            e->window->returnFocus();
+        }
     });
 }
 
@@ -162,7 +230,9 @@ void focusComponent(AWTCocoaComponent* view) {
     for (const Entry& entry : shown) {
         performOnMainThread(
             [entry] {
-                if (entry->window) entry->window->takeFocus();
+                if (!entry->window) return;
+                entry->window->takeFocus();
+                tellCanvasOfFocus(*entry);
             },
             false);
     }

@@ -18,11 +18,23 @@ BridgeId openBridge(AWTCocoaComponent* view);
 void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content);
 
 // Shows the view inside the Canvas's X window (asynchronous, in order with messages).
-void attachBridge(BridgeId id, unsigned long canvasWindow);
+// hostScale: the JDK's UI scale for the Canvas (device pixels per user-space pixel).
+// canvas: the Java NativeComponent, told through `tookFocus` (a ()V method) on the main
+// thread whenever the view takes the keyboard, so that AWT's focus owner is the Canvas.
+void attachBridge(JNIEnv* env, BridgeId id, unsigned long canvasWindow, double hostScale,
+                  jobject canvas, jmethodID tookFocus);
+
+// The Canvas moved to a screen of another UI scale.
+void scaleBridge(BridgeId id, double hostScale);
 
 // Takes the view out of the Canvas's window; returns once it is out.
 void detachBridge(BridgeId id);
 
 void showBridge(BridgeId id, bool visible);
+
+// AWT's focus owner is the Canvas again (its window was activated again after a click
+// into the view): the view gets the keyboard (take), or AWT's focus moved on: the
+// keyboard leaves the view (a view that does not have it keeps nothing).
+void focusBridge(BridgeId id, bool take);
 
 }  // namespace platform::ui

@@ -4,9 +4,11 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "log/SystemLog.h"
+#include "ui/MainThreadWork.h"
 
 namespace platform::ui {
 
@@ -64,6 +66,12 @@ bool focusIsIn(Window focus, Window ours) {
     return false;
 }
 
+// GTK pixels covering `device` device pixels at the scale: rounded up, so nothing of the
+// Canvas stays uncovered (its window clips the rest).
+int gtkPixels(int device, int scale) {
+    return scale > 1 ? (device + scale - 1) / scale : device;
+}
+
 Window currentFocus() {
     Window focus = 0;
     int revert = 0;
@@ -91,23 +99,25 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
     : widget_(widget), canvas_(canvas) {
     popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
-    gtk_window_move(GTK_WINDOW(popup_), 0, 0);
-    int width = 1, height = 1;
-    windowSize(gdk_x11_window_get_xid(canvas_), &width, &height);
-    gtk_window_resize(GTK_WINDOW(popup_), width, height);
-    gtk_widget_realize(popup_);
-
-    // A click anywhere in the view, seen before the widgets under it take it.
-    GtkGesture* gesture = gtk_gesture_multi_press_new(popup_);
-    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
-    g_signal_connect(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this);
-    gesture_ = gesture;
-
-    // The Canvas's size changes reach us as its ConfigureNotify.
+    // The Canvas's size changes reach us as its ConfigureNotify: selected before its size is
+    // read, so that a change between the two is not lost.
     gdk_window_set_events(
         canvas_, static_cast<GdkEventMask>(gdk_window_get_events(canvas_) | GDK_STRUCTURE_MASK));
     gdk_window_add_filter(
         canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
+    windowSize(gdk_x11_window_get_xid(canvas_), &deviceWidth_, &deviceHeight_);
+    followCanvasSize(deviceWidth_, deviceHeight_);
+    gtk_widget_realize(popup_);
+    g_signal_connect(popup_, "notify::scale-factor",
+                     G_CALLBACK(&EmbeddedWindow::scaleFactorChanged), this);
+
+    // A click anywhere in the view, seen before the widgets under it take it.
+    GtkGesture* gesture = gtk_gesture_multi_press_new(popup_);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
+    // As main-thread work: the press may tell the Canvas in Java that the view has the keys.
+    connectMainThreadSignal(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this, nullptr,
+                            GdkLock::kHeldByEmitter);
+    gesture_ = gesture;
 
     {
         XErrorTrap trap;
@@ -118,6 +128,7 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
 
 EmbeddedWindow::~EmbeddedWindow() {
     GdkDisplay* display = gdk_display_get_default();
+    g_signal_handlers_disconnect_by_data(popup_, this);
     gdk_window_remove_filter(
         canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
     returnFocus();
@@ -149,7 +160,9 @@ void EmbeddedWindow::takeFocus() {
     if (!gtk_widget_get_mapped(popup_)) return;
     XErrorTrap trap;
     Window focus = currentFocus();
-    if (!focusIsIn(focus, xWindow())) awtFocus_ = focus;
+    // Remember AWT's window, not another view's (GTK's own windows): the keys go back to AWT.
+    bool gtkWindow = gdk_x11_window_lookup_for_display(gdk_display_get_default(), focus) != nullptr;
+    if (!focusIsIn(focus, xWindow()) && !gtkWindow) awtFocus_ = focus;
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
     gdk_display_flush(gdk_display_get_default());
 }
@@ -164,10 +177,24 @@ void EmbeddedWindow::returnFocus() {
     }
 }
 
-void EmbeddedWindow::followCanvasSize(int width, int height) {
-    if (width < 1 || height < 1) return;
-    gtk_window_resize(GTK_WINDOW(popup_), width, height);
+int EmbeddedWindow::gtkScale() const {
+    return std::max(1, gtk_widget_get_scale_factor(popup_));
+}
+
+void EmbeddedWindow::followCanvasSize(int deviceWidth, int deviceHeight) {
+    if (deviceWidth < 1 || deviceHeight < 1) return;
+    deviceWidth_ = deviceWidth;
+    deviceHeight_ = deviceHeight;
+    int scale = gtkScale();
+    gtk_window_resize(GTK_WINDOW(popup_), gtkPixels(deviceWidth, scale),
+                      gtkPixels(deviceHeight, scale));
     gtk_window_move(GTK_WINDOW(popup_), 0, 0);
+}
+
+void EmbeddedWindow::scaleFactorChanged(void*, void*, void* self) {
+    auto* window = static_cast<EmbeddedWindow*>(self);
+    window->followCanvasSize(window->deviceWidth_, window->deviceHeight_);
+    if (window->scaleChanged_) window->scaleChanged_();
 }
 
 int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
@@ -180,8 +207,9 @@ int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
 }
 
 void EmbeddedWindow::pressed(void*, int, double, double, void* self) {
-    // AWT takes it back by itself: a click into its window activates that window again.
-    static_cast<EmbeddedWindow*>(self)->takeFocus();
+    auto* window = static_cast<EmbeddedWindow*>(self);
+    window->takeFocus();
+    if (window->clickFocus_) window->clickFocus_();
 }
 
 }  // namespace platform::ui

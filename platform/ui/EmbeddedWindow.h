@@ -1,6 +1,13 @@
 #pragma once
 // The GTK side of one attachment: a popup window holding the view's widget, reparented
 // into the Canvas's X window and kept at its size. Main thread only.
+//
+// Sizes: the Canvas's X window is measured in the display's device pixels (whatever the
+// JDK's UI scale); GTK sizes its windows in its own units, device pixels over its window
+// scale (GDK_SCALE, the X settings' window scaling factor). The popup covers the Canvas's
+// device pixels exactly; an odd device size at scale 2 leaves half a GTK pixel that the
+// Canvas's window clips.
+#include <functional>
 #include <memory>
 
 struct _GtkWidget;
@@ -24,17 +31,30 @@ public:
 
     unsigned long xWindow() const;
 
+    // GTK's window scale for the popup (device pixels per GTK pixel).
+    int gtkScale() const;
+    // Called when GTK's window scale changes (the X settings changed it), after the popup
+    // has been sized again.
+    void onScaleChanged(std::function<void()> listener) { scaleChanged_ = std::move(listener); }
+    // Called when a click into the view has given it the keyboard.
+    void onClickFocus(std::function<void()> listener) { clickFocus_ = std::move(listener); }
+
 private:
     EmbeddedWindow(_GtkWidget* widget, _GdkWindow* canvas);
-    void followCanvasSize(int width, int height);
+    void followCanvasSize(int deviceWidth, int deviceHeight);
     static int filterCanvasEvent(void* xevent, void* event, void* self);
     static void pressed(void* gesture, int presses, double x, double y, void* self);
+    static void scaleFactorChanged(void* popup, void* property, void* self);
 
     _GtkWidget* widget_;
     _GtkWidget* popup_;
     _GdkWindow* canvas_;
     void* gesture_;
     unsigned long awtFocus_ = 0;
+    int deviceWidth_ = 1;  // the Canvas's size as last seen, in device pixels
+    int deviceHeight_ = 1;
+    std::function<void()> scaleChanged_;
+    std::function<void()> clickFocus_;
 };
 
 }  // namespace platform::ui

@@ -22,13 +22,33 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeSend(JN
     platform::ui::sendToBridge(env, static_cast<BridgeId>(bridge), message, content);
 }
 
-JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeAttach(JNIEnv* env,
-                                                                                    jobject canvas,
-                                                                                    jlong bridge) {
+JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeAttach(
+    JNIEnv* env, jobject canvas, jlong bridge, jdouble hostScale) {
+    // The class declaring this native: its loader finds it.
+    static jmethodID tookFocus = [env] {
+        jclass component = env->FindClass("com/vmq/melotrax/pc/ui/NativeComponent");
+        jmethodID method =
+            component ? env->GetMethodID(component, "viewTookFocus", "()V") : nullptr;
+        if (component) env->DeleteLocalRef(component);
+        if (!method) env->ExceptionClear();
+        return method;
+    }();
     unsigned long window = platform::ui::canvasXWindow(env, canvas);
     if (!window) return JNI_FALSE;
-    platform::ui::attachBridge(static_cast<BridgeId>(bridge), window);
+    platform::ui::attachBridge(env, static_cast<BridgeId>(bridge), window, hostScale, canvas,
+                               tookFocus);
     return JNI_TRUE;
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeFocus(JNIEnv*, jclass,
+                                                                               jlong bridge,
+                                                                               jboolean take) {
+    platform::ui::focusBridge(static_cast<BridgeId>(bridge), take == JNI_TRUE);
+}
+
+JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeSetScale(
+    JNIEnv*, jclass, jlong bridge, jdouble hostScale) {
+    platform::ui::scaleBridge(static_cast<BridgeId>(bridge), hostScale);
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeDetach(JNIEnv*, jclass,

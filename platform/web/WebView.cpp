@@ -105,6 +105,11 @@ void WebView::makeFirstResponder() {
     gtk_widget_grab_focus(GTK_WIDGET(impl_->view));
 }
 
+void WebView::setPageScale(double widgetPixelsPerCssPixel) {
+    if (widgetPixelsPerCssPixel > 0)
+        webkit_web_view_set_zoom_level(impl_->view, widgetPixelsPerCssPixel);
+}
+
 _GtkWidget* WebView::widget() const {
     return GTK_WIDGET(impl_->view);
 }

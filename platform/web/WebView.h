@@ -62,6 +62,9 @@ public:
     // Gives the view the keyboard focus inside its window.
     void makeFirstResponder();
 
+    // How many of the widget's pixels one CSS pixel covers (the page's zoom; 1 at first).
+    void setPageScale(double widgetPixelsPerCssPixel);
+
     // The widget that shows the page (owned by the view).
     _GtkWidget* widget() const;
 

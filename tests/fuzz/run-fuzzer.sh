@@ -14,9 +14,9 @@ if compgen -G "$findings/*" >/dev/null; then
     }
 fi
 # -close_fd_mask=2: the libraries log to standard error on every input; the fuzzer's own
-# report still comes out. -rss_limit_mb: FFmpeg's WAV reader allocates (and zeroes) what
-# a LIST chunk claims, up to 2 GB, before it finds the file shorter; that passes.
-"$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -close_fd_mask=2 \
+# report still comes out. -rss_limit_mb (also the limit of one allocation): no header of
+# a small input may make an index or a buffer larger than its stream.
+"$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$seeds" 2>&1 | tail -n 60
 status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] || echo "FINDING: see the input the fuzzer saved in $work/"

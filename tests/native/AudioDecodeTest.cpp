@@ -2,8 +2,10 @@
 // makes, against the PCM that command decodes from the same file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "JoinedMp3.h"
 #include "OggRepage.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioFile.h"
 #include "audio/AudioFormat.h"
+#include "audio/ExtAudioFile.h"
+#include "files/Files.h"
 
 namespace {
 
@@ -44,6 +49,10 @@ OSStatus readMemory(void* client, SInt64 position, UInt32 count, void* buffer, U
 
 SInt64 sizeOfMemory(void* client) {
     return static_cast<SInt64>(static_cast<Memory*>(client)->bytes.size());
+}
+
+OSStatus openMemory(Memory& memory, AudioFileID* file) {
+    return AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, file);
 }
 
 OSStatus failingRead(void*, SInt64, UInt32, void*, UInt32* actual) {
@@ -92,6 +101,11 @@ fs::path make(const std::string& name, const std::string& options, int channels 
     std::string source =
         channels == 1 ? "aevalsrc='0.6*sin(440*2*PI*t)'" + length
                       : "aevalsrc='0.6*sin(440*2*PI*t)|0.4*sin(660*2*PI*t)+0.1*random(0)'" + length;
+    // A name starting "joined" is six pieces encoded on their own, joined.
+    if (name.rfind("joined", 0) == 0) {
+        EXPECT_TRUE(joinedmp3::make(file, source, seconds, 6, options)) << name;
+        return file;
+    }
     // A name with ".vbri." is made with an Xing header, then given a VBRI header instead.
     bool vbri = name.find(".vbri.") != std::string::npos;
     fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
@@ -117,6 +131,14 @@ fs::path make(const std::string& name, const std::string& options, int channels 
             .write(reinterpret_cast<const char*>(pages.data()), std::streamsize(pages.size()));
     }
     return file;
+}
+
+// The packets ffprobe counts in the file's first audio stream.
+UInt64 probedPackets(const fs::path& file) {
+    return std::stoull(
+        run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+            "stream=nb_read_packets -of csv=p=0 '" +
+            file.string() + "'"));
 }
 
 Bytes ffmpegPcm(const fs::path& file) {
@@ -265,11 +287,7 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
     if (c.format == kAudioFormatLinearPCM) {
         EXPECT_EQ(d.packets, c.packets);  // one frame per packet
     } else {
-        std::string probed =
-            run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                "stream=nb_read_packets -of csv=p=0 '" +
-                file.string() + "'");
-        EXPECT_EQ(d.packets, std::stoull(probed));
+        EXPECT_EQ(d.packets, probedPackets(file));
         // The frames of the whole stream: the packets' durations as the demuxer gives them.
         std::string table = run(
             "ffprobe -v error -select_streams a:0 -show_entries stream=time_base:packet=duration "
@@ -288,7 +306,11 @@ TEST_P(Formats, DecodesAsTheFfmpegCommandDoes) {
             }
         }
         ASSERT_GT(den, 0) << table;
-        if (durations) {
+        // Ogg's: what a decode from the start puts out (the ffmpeg command's 16-bit samples),
+        // but for chained streams, whose time stamps start again.
+        bool ogg = (c.format == kAudioFormatVorbis || c.format == kAudioFormatOpus) &&
+                   std::string(c.name).rfind("chained", 0) != 0;
+        if (durations && !ogg) {
             EXPECT_EQ(d.table.mNumberValidFrames, sum * num * SInt64(c.rate) / den);
         } else {  // then the frames the ffmpeg command decodes (16-bit samples)
             EXPECT_EQ(d.table.mNumberValidFrames, SInt64(expected.size() / (2 * c.channels)));
@@ -359,9 +381,7 @@ TEST(AudioFile, DescriptionsAreFilledAsCallersExpect) {
     for (const auto& c : cases) {
         Memory memory{slurp(make(c.name, c.options, c.channels))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         AudioStreamBasicDescription d{};
         EXPECT_EQ(get(file, kAudioFilePropertyDataFormat, d), noErr);
         EXPECT_EQ(std::memcmp(&d, &c.expected, sizeof d), 0)
@@ -418,9 +438,7 @@ TEST(AudioFile, NotAudioIsRefusedWithAStatusThatSaysSo) {
     for (auto& c : cases) {
         Memory memory{c.bytes};
         AudioFileID file = reinterpret_cast<AudioFileID>(1);
-        EXPECT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  c.status);
+        EXPECT_EQ(openMemory(memory, &file), c.status);
         EXPECT_EQ(file, nullptr);
     }
 }
@@ -438,9 +456,7 @@ TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
     Memory memory{slurp(make("s16.wav", "-c:a pcm_s16le"))};
     Bytes expected = ffmpegPcm(Fixtures::dir() / "s16.wav");
     AudioFileID file = nullptr;
-    ASSERT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
+    ASSERT_EQ(openMemory(memory, &file), noErr);
     Bytes out(400);
     UInt32 packets = 100, bytes = 400;
     EXPECT_EQ(AudioFileReadPackets(file, false, &bytes, nullptr, 1000, &packets, out.data()),
@@ -459,9 +475,7 @@ TEST(AudioFile, PcmPacketsAreFramesReadAtAnyPosition) {
 TEST(AudioFile, CompressedPacketsReadBackwardsAsForwards) {
     Memory memory{slurp(make("aac.m4a", "-c:a aac -b:a 128k"))};
     AudioFileID file = nullptr;
-    ASSERT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
+    ASSERT_EQ(openMemory(memory, &file), noErr);
     UInt32 max = 0;
     ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
     auto readAt = [&](SInt64 start) {
@@ -499,9 +513,7 @@ TEST(AudioFile, AStreamThatChangesUnderTheReaderGivesAnError) {
         SCOPED_TRACE(c.name);
         Memory memory{slurp(make(c.name, c.options))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         UInt32 max = 0;
         ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
         if (c.changedName) {
@@ -544,9 +556,7 @@ TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
         SCOPED_TRACE(name);
         Memory memory{slurp(make(name, options, 2, 60))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size() / 4))
             << "of " << memory.bytes.size() << " bytes";
         AudioFileClose(file);
@@ -554,22 +564,39 @@ TEST(AudioFile, AHeaderThatCountsThePacketsIsAllThatOpeningReads) {
 }
 
 // A read far into the stream reads where it lands: the positions come from the header
-// (computed for a constant rate, from a VBRI table) or from the count at opening (no
-// header, ADTS), not from reading up to there. Its packets are those a read from the
-// start gives.
+// (computed for a constant rate, from a VBRI table), from the count at opening (no
+// header, ADTS), or were learned ahead (an Xing VBR stream's, a joined stream's whose
+// padding starts again at each join), not from reading up to there. Its packets are those
+// a read from the start gives.
 TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
-    for (const auto& [name, options] : {
-             std::pair{"long.info.mp3", "-c:a libmp3lame -b:a 128k"},
-             std::pair{"long.vbri.mp3", "-c:a libmp3lame -q:a 4"},
-             std::pair{"long.cbr.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0"},
-             std::pair{"long.aac", "-c:a aac -b:a 128k -f adts"},
+    struct Case {
+        const char* name;
+        const char* options;
+        bool learnFirst;
+    };
+    for (const auto& [name, options, learnFirst] : {
+             Case{"long.info.mp3", "-c:a libmp3lame -b:a 128k", false},
+             Case{"long.vbri.mp3", "-c:a libmp3lame -q:a 4", false},
+             Case{"long.cbr.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0", false},
+             Case{"long.aac", "-c:a aac -b:a 128k -f adts", false},
+             Case{"long.xing.mp3", "-c:a libmp3lame -q:a 4", true},
+             Case{"joined.long.mp3", "-c:a libmp3lame -b:a 128k", true},
          }) {
         SCOPED_TRACE(name);
         Memory memory{slurp(make(name, options, 2, 60))};
         AudioFileID file = nullptr;
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
+        if (learnFirst) {
+            // One read of the size asked at a time, until nothing is left to learn.
+            int before = memory.reads;
+            while (AudioFileLearnAhead(file, 1 << 20)) {
+                EXPECT_EQ(memory.reads, before + 1);
+                before = memory.reads;
+            }
+            before = memory.reads;
+            EXPECT_FALSE(AudioFileLearnAhead(file, 1 << 20));
+            EXPECT_EQ(memory.reads, before) << "learned again";
+        }
         UInt64 packets = 0;
         UInt32 max = 0;
         ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
@@ -585,9 +612,7 @@ TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
         jumped.resize(bytes);
         AudioFileClose(file);
         // The same packets reached by reading every one before them, on a file of its own.
-        ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0,
-                                             &file),
-                  noErr);
+        ASSERT_EQ(openMemory(memory, &file), noErr);
         for (SInt64 next = 0; next < far; next += count) {
             count = UInt32(std::min<SInt64>(4, far - next));
             bytes = UInt32(walked.size());
@@ -605,6 +630,21 @@ TEST(AudioFile, AFarReadReadsOnlyWhereItLands) {
     }
 }
 
+// The packet count of the bytes opened from memory, and ffprobe's of them written to `path`.
+std::pair<UInt64, UInt64> packetCounts(Memory& memory, const fs::path& path) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(memory.bytes.data()),
+               std::streamsize(memory.bytes.size()));
+    AudioFileID file = nullptr;
+    UInt64 packets = 0;
+    EXPECT_EQ(openMemory(memory, &file), noErr);
+    if (file) {
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        AudioFileClose(file);
+    }
+    return {packets, probedPackets(path)};
+}
+
 // Counts from a header hold only for the stream the header describes: an MP3 cut short, or
 // with bytes after it, has the packets a full count finds.
 TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
@@ -618,26 +658,174 @@ TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
         for (const auto& [name, bytes] :
              {std::pair{"cut.mp3", cut}, std::pair{"longer.mp3", longer}}) {
             SCOPED_TRACE(name);
-            fs::path path = Fixtures::dir() / name;
-            {
-                std::ofstream out(path, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(bytes.data()),
-                          std::streamsize(bytes.size()));
-            }
             Memory memory{bytes};
-            AudioFileID file = nullptr;
-            ASSERT_EQ(AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory,
-                                                 nullptr, 0, &file),
-                      noErr);
-            UInt64 packets = 0;
-            ASSERT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
-            std::string probed =
-                run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
-                    "stream=nb_read_packets -of csv=p=0 '" +
-                    path.string() + "'");
-            EXPECT_EQ(packets, std::stoull(probed));
-            AudioFileClose(file);
+            auto [packets, probed] = packetCounts(memory, Fixtures::dir() / name);
+            EXPECT_EQ(packets, probed);
         }
+    }
+}
+
+// Where `tag` first occurs in the first `within` bytes.
+size_t find(const Bytes& bytes, const std::string& tag, size_t within = 8192) {
+    auto end = bytes.begin() + std::ptrdiff_t(std::min(within, bytes.size()));
+    auto at = std::search(bytes.begin(), end, tag.begin(), tag.end());
+    EXPECT_NE(at, end) << tag;
+    return size_t(at - bytes.begin());
+}
+
+void putBigEndian(Bytes& bytes, size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+// A header that claims more packets than its stream can hold is not the stream's: the
+// index holds the packets there are (what ffprobe counts), whatever the header says. The
+// first is what the fuzzer found: 749 bytes whose Info header claims 151 million frames.
+TEST(AudioFile, NoHeaderCountsMorePacketsThanTheStreamHolds) {
+    Bytes info = slurp(make("claims.info.mp3", "-c:a libmp3lame -b:a 128k"));
+    putBigEndian(info, find(info, "Info") + 8, 100'000'000);
+    Bytes vbri = slurp(make("claims.vbri.mp3", "-c:a libmp3lame -q:a 4"));
+    putBigEndian(vbri, find(vbri, "VBRI") + 14, 100'000'000);
+    // STREAMINFO's 36-bit sample count, all ones.
+    Bytes flac = slurp(make("claims.flac", "-c:a flac"));
+    size_t samples = find(flac, "fLaC") + 8 + 13;
+    flac[samples] |= 0x0F;
+    putBigEndian(flac, samples + 1, 0xFFFFFFFF);
+    for (const auto& [name, bytes] : {
+             std::pair{"info-header-huge-frame-count.mp3",
+                       slurp(fs::path(MEDIA_FIXTURES) / "info-header-huge-frame-count.mp3")},
+             std::pair{"info-claims.mp3", info},
+             std::pair{"vbri-claims.mp3", vbri},
+             std::pair{"claims.flac", flac},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{bytes};
+        auto [packets, probed] =
+            packetCounts(memory, Fixtures::dir() / (std::string("patched-") + name));
+        EXPECT_EQ(packets, probed);
+        // Opening read the stream a few times over at most, not what the header claims.
+        EXPECT_LT(memory.bytesRead, SInt64(memory.bytes.size()) * 8);
+    }
+}
+
+// A stream description beyond any recording (rate, channels) is refused at opening: the
+// buffers a reader sizes by it would be gigabytes. The first is what the fuzzer found: a
+// 216-byte CAF of linear PCM in 354 million channels.
+TEST(AudioFile, ADescriptionBeyondAnyRecordingIsRefused) {
+    Bytes rate = slurp(make("rate.wav", "-c:a pcm_s16le", 1));
+    size_t fmt = find(rate, "fmt ") + 8;
+    std::uint32_t fast = 1'000'000'000;
+    std::memcpy(rate.data() + fmt + 4, &fast, 4);  // little-endian, as WAV
+    for (const auto& [name, bytes] : {
+             std::pair{"caf-354-million-channels.caf",
+                       slurp(fs::path(MEDIA_FIXTURES) / "caf-354-million-channels.caf")},
+             std::pair{"a billion frames a second", rate},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{bytes};
+        AudioFileID file = nullptr;
+        EXPECT_EQ(openMemory(memory, &file), kAudioFileUnsupportedDataFormatError);
+        if (file) AudioFileClose(file);
+    }
+}
+
+// An IFF chunk: its id, its size as written (4 bytes, big- or little-endian), its bytes.
+void putChunk(Bytes& out, const char* id, std::uint32_t claimed, const Bytes& body, bool big) {
+    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(claimed >> (big ? 24 - 8 * i : 8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+Bytes pcmSilence(std::uint32_t frames) {
+    return Bytes(frames * 2, 0);
+}
+
+// A WAV of 8,000 mono 16-bit frames with a metadata chunk whose one entry claims
+// `claimed` bytes, after the audio data or before it.
+Bytes wavWithList(std::uint32_t claimed, bool listFirst) {
+    Bytes fmt = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+    Bytes info = {'I', 'N', 'F', 'O'};
+    putChunk(info, "INAM", claimed, {'a', 'b'}, false);
+    claimed += 64;  // the list holds the entry
+    Bytes body = {'W', 'A', 'V', 'E'};
+    putChunk(body, "fmt ", 16, fmt, false);
+    if (listFirst) putChunk(body, "LIST", claimed, info, false);
+    putChunk(body, "data", 16000, pcmSilence(8000), false);
+    if (!listFirst) putChunk(body, "LIST", claimed, info, false);
+    Bytes riff;
+    putChunk(riff, "RIFF", std::uint32_t(body.size()), body, false);
+    return riff;
+}
+
+// An AIFF of 8,000 mono 16-bit frames with a name chunk after its sound claiming `claimed`.
+Bytes aiffWithName(std::uint32_t claimed) {
+    // Channels, frames, bits, then 8,000 Hz as an 80-bit float.
+    Bytes comm = {0, 1, 0, 0, 0x1F, 0x40, 0, 16, 0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0};
+    Bytes sound(8, 0);
+    Bytes samples = pcmSilence(8000);
+    sound.insert(sound.end(), samples.begin(), samples.end());
+    Bytes body = {'A', 'I', 'F', 'F'};
+    putChunk(body, "COMM", std::uint32_t(comm.size()), comm, true);
+    putChunk(body, "SSND", std::uint32_t(sound.size()), sound, true);
+    putChunk(body, "NAME", claimed, {'a', 'b'}, true);
+    Bytes form;
+    putChunk(form, "FORM", std::uint32_t(body.size()), body, true);
+    return form;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The demuxer allocates (WAV: and clears) what a WAV or AIFF metadata chunk claims before
+// reading it: one that claims more than the stream holds is not shown to it, by the audio
+// file service nor by the extended one. The sound before it
+// opens as it is; a stream whose audio data lies inside such a chunk is refused.
+TEST(AudioFile, NoChunkClaimingMoreThanTheStreamIsAllocated) {
+    constexpr std::uint32_t kClaimed = 0x60000000;  // 1.5 GB
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool opens;
+    };
+    for (const auto& [name, bytes, opens] : {
+             Case{"list after the data", wavWithList(kClaimed, false), true},
+             Case{"list before the data", wavWithList(kClaimed, true), false},
+             Case{"aiff name after the sound", aiffWithName(kClaimed), true},
+         }) {
+        SCOPED_TRACE(name);
+        Memory memory{bytes};
+        long before = peakKilobytes();
+        AudioFileID file = nullptr;
+        OSStatus status = openMemory(memory, &file);
+        EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
+        if (!opens) {
+            EXPECT_NE(status, noErr);
+            continue;
+        }
+        ASSERT_EQ(status, noErr);
+        UInt64 packets = 0;
+        EXPECT_EQ(get(file, kAudioFilePropertyAudioDataPacketCount, packets), noErr);
+        EXPECT_EQ(packets, 8000u);
+        AudioFileClose(file);
+        // The same as a file the extended audio file service reads (the import's sources).
+        fs::path path = Fixtures::dir() / "claims-chunk";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        FSRef ref{};
+        ExtAudioFileRef ext = nullptr;
+        before = peakKilobytes();
+        ASSERT_EQ(FSPathMakeRef(path.c_str(), &ref, nullptr), noErr);
+        ASSERT_EQ(ExtAudioFileOpen(&ref, &ext), noErr);
+        EXPECT_LT(peakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
+        SInt64 frames = 0;
+        UInt32 size = sizeof frames;
+        EXPECT_EQ(
+            ExtAudioFileGetProperty(ext, kExtAudioFileProperty_FileLengthFrames, &size, &frames),
+            noErr);
+        EXPECT_EQ(frames, 8000);
+        ExtAudioFileDispose(ext);
     }
 }
 
@@ -645,9 +833,7 @@ TEST(AudioFile, AnMp3HeaderThatDoesNotDescribeTheStreamIsNotTrusted) {
 TEST(AudioFile, APacketThatDoesNotFitWaitsForTheNextRead) {
     Memory memory{slurp(make("aac.m4a", "-c:a aac -b:a 128k"))};
     AudioFileID file = nullptr;
-    ASSERT_EQ(
-        AudioFileOpenWithCallbacks(&memory, readMemory, nullptr, sizeOfMemory, nullptr, 0, &file),
-        noErr);
+    ASSERT_EQ(openMemory(memory, &file), noErr);
     UInt32 max = 0;
     ASSERT_EQ(get(file, kAudioFilePropertyMaximumPacketSize, max), noErr);
     Bytes out(size_t(max) * 4);

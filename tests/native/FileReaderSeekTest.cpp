@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "JoinedMp3.h"
 #include "OggRepage.h"
 #include "audio/AudioFile.h"
 #include "audio/graph/FileReader.h"
@@ -65,10 +66,14 @@ fs::path make(const std::string& name, const std::string& options) {
     bool vbri = name.find(".vbri.") != std::string::npos;
     std::string swap = name.find(".swapped.") != std::string::npos ? " 100 swapped" : "";
     fs::path made = vbri ? fs::path(file.string() + ".xing.mp3") : file;
-    std::string command =
-        "ffmpeg -nostdin -v error -y -f lavfi -i "
-        "\"aevalsrc='0.5*sin(2*PI*(200+50*floor(t))*t)':d=20:s=44100\" " +
-        options + " '" + made.string() + "'";
+    std::string source = "aevalsrc='0.5*sin(2*PI*(200+50*floor(t))*t)':d=20:s=44100";
+    // A name starting "joined" is four pieces encoded on their own, joined.
+    if (name.rfind("joined", 0) == 0) {
+        EXPECT_TRUE(joinedmp3::make(file, source, 20, 4, options)) << name;
+        return file;
+    }
+    std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + source + "\" " + options +
+                          " '" + made.string() + "'";
     if (vbri)
         command += std::string(" && ") + VBRI_FIXTURE + " '" + made.string() + "' '" +
                    file.string() + "'" + swap;
@@ -165,15 +170,17 @@ TEST_P(FileReaderSeek, FromAnyPositionAsADecodeFromTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileReaderSeek,
-    ::testing::Values(
-        "s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
-        "alac.m4a -c:a alac", "alac.caf -c:a alac", "xing.mp3 -c:a libmp3lame -b:a 128k",
-        "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0", "vbr.vbri.mp3 -c:a libmp3lame -q:a 4",
-        "vbr.swapped.vbri.mp3 -c:a libmp3lame -q:a 4", "vbr.mp3 -c:a libmp3lame -q:a 4",
-        "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
-        "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k",
-        "repaged-vorbis.ogg -c:a libvorbis -q:a 10 -page_duration 1",
-        "repaged-opus.ogg -c:a libopus -b:a 256k -page_duration 1"),
+    ::testing::Values("s16.wav -c:a pcm_s16le", "be.aiff -c:a pcm_s16be", "lossless.flac -c:a flac",
+                      "alac.m4a -c:a alac", "alac.caf -c:a alac",
+                      "xing.mp3 -c:a libmp3lame -b:a 128k",
+                      "cbr.mp3 -c:a libmp3lame -b:a 128k -write_xing 0",
+                      "vbr.vbri.mp3 -c:a libmp3lame -q:a 4",
+                      "vbr.swapped.vbri.mp3 -c:a libmp3lame -q:a 4",
+                      "vbr.mp3 -c:a libmp3lame -q:a 4", "joined.mp3 -c:a libmp3lame -b:a 128k",
+                      "aac.m4a -c:a aac -b:a 128k", "adts.aac -c:a aac -b:a 128k -f adts",
+                      "vorbis.ogg -c:a libvorbis", "opus.ogg -c:a libopus -b:a 96k",
+                      "repaged-vorbis.ogg -c:a libvorbis -q:a 10 -page_duration 1",
+                      "repaged-opus.ogg -c:a libopus -b:a 256k -page_duration 1"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         name = name.substr(0, name.find(' '));

@@ -22,6 +22,10 @@ UInt32 PacketsPerRead(const AudioStreamBasicDescription& format) {
     return format.mFramesPerPacket == 1 ? kChunkFrames : kCompressedPacketsPerRead;
 }
 
+// What the reader learns of the file at a time while its ring is full: a seek waits for
+// at most one such read to end.
+constexpr UInt32 kLearnBytes = 1 << 20;
+
 size_t RingFrames(double rate) {
     return std::max<size_t>(16384, size_t(rate * 2.0));
 }
@@ -161,6 +165,7 @@ struct FileReader::State {
     void Run();
     OSStatus Decode(Decoder& decoder);
     bool WaitForSpace(size_t frames);
+    bool LearnAhead();
     bool BeginRead();
     void EndRead();
     void Publish(const float* samples, size_t frames);
@@ -175,6 +180,7 @@ struct FileReader::State {
     std::condition_variable progressed;  // after a write, and at the end
     std::mutex readMutex;
     bool reading = false;  // inside the converter, which may wait on the host's stream
+    bool learning = true;  // the file may have more to learn while the ring is full
 };
 
 FileReader::FileReader(const Region& region) : state_(std::make_shared<State>(region)) {
@@ -238,8 +244,20 @@ bool FileReader::State::WaitForSpace(size_t frames) {
         std::uint32_t seen = space.load(std::memory_order_acquire);
         if (stop.load()) return false;
         if (ring.Writable() >= frames) return true;
+        if (learning) {
+            learning = LearnAhead();
+            continue;
+        }
         space.wait(seen);
     }
+}
+
+// Time to spare: where the packets lie, ahead of a seek that needs them.
+bool FileReader::State::LearnAhead() {
+    if (!BeginRead()) return false;
+    bool more = AudioFileLearnAhead(region.file, kLearnBytes);
+    EndRead();
+    return more;
 }
 
 bool FileReader::State::BeginRead() {

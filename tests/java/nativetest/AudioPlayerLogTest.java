@@ -109,6 +109,15 @@ class AudioPlayerLogTest {
     }
 
     @Test
+    void loadsQueuedBeforeReleaseNeverRun() {
+        Run run = run(Map.of(), "release");
+        assertEquals("1", run.results().get("released"));
+        run.logged(PREFIX + "Dealloc'ed audio player!$");
+        assertEquals(0, run.count("loadMovieFromFile\\(\\) - START"), "a file load ran after release:\n" + run.log());
+        assertEquals(0, run.count("before \\[movie play\\]|currentVolume"), "a movie started after release");
+    }
+
+    @Test
     void withoutASoundServerTheLoadFailsWithAClearText() {
         Run run = run(Map.of("PULSE_SERVER", "unix:" + dir.resolve("no-server")), "noserver");
         assertEquals("0", run.results().get("state"));

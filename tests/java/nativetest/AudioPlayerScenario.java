@@ -22,6 +22,7 @@ public final class AudioPlayerScenario {
                 case "failures" -> failures(session, media);
                 case "threads" -> threads(session, media);
                 case "requests" -> requests(session, media);
+                case "release" -> release(media);
                 case "noserver" -> {
                     session.loadFile(media);
                     result("state", session.state());
@@ -91,6 +92,20 @@ public final class AudioPlayerScenario {
         });
         result("edt.state", edtState[0]);
         result("edt.laterState", session.awaitState(2, 60));
+    }
+
+    /** Loads queued behind a held main thread, then the player released: none may run. */
+    static void release(Path media) throws Exception {
+        AudioPlayerSession doomed = new AudioPlayerSession();
+        MainThreadProbe.whileHeld(() -> {
+            doomed.send(MSG_SET_VOLUME, "100");
+            doomed.send(MSG_PLAY);
+            EventQueue.invokeAndWait(() -> doomed.loadFile(media));  // queued, not waited for
+            doomed.loadData(loadData(DATA_TYPE_MP3), media);
+            doomed.close();
+        });
+        MainThreadProbe.drain();  // what was queued has run
+        result("released", 1);
     }
 
     /**

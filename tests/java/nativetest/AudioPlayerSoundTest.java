@@ -78,7 +78,7 @@ class AudioPlayerSoundTest {
             }
             session.awaitLoaded(60);
             session.send(play);
-            assertEquals(1, session.state(), "playing");
+            assertEquals(1, session.awaitState(1, 60), "playing");
             assertTrue(session.awaitCallbacks(1, 60), "no end of audio");
             Thread.sleep(300);  // a second end would come now
             rec = recorder.stop();
@@ -95,9 +95,8 @@ class AudioPlayerSoundTest {
         // All of it, once: counted in what sounds, since a starved machine may leave gaps.
         assertEquals(1.5, rec.soundingSeconds(0, SILENT), 0.1, "length heard");
         for (int channel = 0; channel < 2; channel++) {
-            int[] run = rec.longestSounding(channel, first + 4410, last - 4410, SILENT);
-            int from = run[0] + 441, to = run[1] - 441;
-            assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
+            int[] steady = rec.steady(channel, first + 4410, last - 4410, SILENT);
+            int from = steady[0], to = steady[1];
             assertEquals(frequency, rec.frequency(channel, from, to), 3, "frequency");
             assertEquals(SINE, rec.tone(channel, from, to, frequency), 0.015, "level");
         }
@@ -250,6 +249,28 @@ class AudioPlayerSoundTest {
         // latency); nothing after that, and not the 5 s to the previous movie's end.
         assertTrue(last < loaded + Sound.RATE / 4, "heard on after the load, to " + (last - loaded) + " frames");
         assertEquals(-1, rec.firstSound(0, loaded + Sound.RATE / 4, SILENT), "the new movie was heard");
+    }
+
+    @Test
+    void aMovieStillLoadingIsNotPlayingUntilItPlays() throws Exception {
+        toneFor("held.wav", 600);
+        try (MediaServer held = new MediaServer(dir);
+             AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.send(MSG_SET_VOLUME, "100");
+            session.loadUrl(held.url("held/held.wav"));
+            session.awaitLoaded(60);
+            session.send(MSG_PLAY);
+            Thread.sleep(500);
+            assertEquals(2, session.state(), "playing answered while the request is held");
+            int before = recorder.frames();
+            held.openHeld();
+            assertEquals(1, session.awaitState(1, 60), "playing once loaded");
+            assertTrue(session.awaitCallbacks(1, 60), "no end of audio");
+            Sound.Recording rec = recorder.stop();
+            int first = rec.firstSound(0, 0, SILENT);
+            assertTrue(first >= before, "heard only once loaded: " + first + " < " + before);
+        }
     }
 
     @Test

@@ -76,6 +76,7 @@ class CineletBehaviourTest {
                 w.send(MSG_PLAY, null);
                 Screen.sleep(500);
                 assertEquals(0, w.query(MSG_GET_POSITION), ending + ": nothing plays while loading");
+                assertEquals(2, w.query(MSG_GET_STATE), ending + ": not playing while loading");
                 assertTrue(near(w.pixel(X, Y), BLACK), ending + ": nothing shown while loading");
                 if (ending.equals("pause")) w.send(MSG_PAUSE, null);
                 if (ending.equals("second load")) {

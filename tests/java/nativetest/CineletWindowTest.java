@@ -189,7 +189,7 @@ class CineletWindowTest {
             assertTrue(w.shows(200, 150, RED));
             w.send(MSG_LOAD_FILE, "/no/such/movie.mp4");
             assertTrue(w.shows(200, 150, BLACK), () -> "after the failed load: " + w.pixel(200, 150));
-            assertEquals(0, w.query(MSG_GET_STATE));
+            assertTrue(Screen.eventually(() -> w.query(MSG_GET_STATE) == 0, 5000), "the view empties");
             assertEquals(-1, w.query(MSG_GET_DURATION));
         }
     }

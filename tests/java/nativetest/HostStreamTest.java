@@ -59,7 +59,8 @@ class HostStreamTest {
 
     @Test
     void aFrameWiderThanABlockFailsAllocation() {
-        // 65,535 channels at 16 bits: 131,070 bytes a frame, no whole frame in 32,768.
+        // 65,535 channels at 16 bits: 131,070 bytes a frame, no whole frame in 32,768 (and
+        // more channels than any recording: the file service refuses it as it opens).
         BytesDS source = new BytesDS(wideWav(65535));
         Exception e = assertThrows(Exception.class, () -> proxy.doAlloc(source));
         assertEquals("DecoderAllocation failed", e.getMessage());

@@ -20,14 +20,21 @@ final class LongFiles {
     static final int TONES = 32;
     static final String TONE_EXPRESSION = "0.25*sin(2*PI*(300+25*mod(floor(t)\\,32))*t)";
 
-    /** File name and ffmpeg's encoder options; a name with ".vbri." gets a VBRI header. */
+    /**
+     * File name and ffmpeg's encoder options; a name with ".vbri." gets a VBRI header; one
+     * starting "joined" is pieces joined by ffmpeg's stream copy (each piece's padding
+     * pattern starts again, as in MP3s users join).
+     */
     static final String[][] CASES = {
         {"long.wav", "-c:a pcm_s16le"}, {"long.flac", "-c:a flac"},
         {"xing.mp3", "-c:a libmp3lame -b:a 32k"}, {"cbr.mp3", "-c:a libmp3lame -b:a 32k -write_xing 0"},
         {"long.m4a", "-c:a aac -b:a 32k"}, {"long.aac", "-c:a aac -b:a 32k -f adts"},
         {"long.ogg", "-c:a libvorbis -q:a 0"}, {"opus.ogg", "-c:a libopus -b:a 16k"},
         {"vbr.mp3", "-c:a libmp3lame -q:a 6"}, {"long.vbri.mp3", "-c:a libmp3lame -q:a 6"},
-        {"long.caf", "-c:a alac"}};
+        {"long.caf", "-c:a alac"}, {"joined.mp3", "-c:a libmp3lame -b:a 64k -ar 44100"}};
+
+    /** A name starting "joined": this many pieces, each encoded on its own, then joined. */
+    static final int PIECES = 3;
 
     private LongFiles() {}
 
@@ -62,10 +69,24 @@ final class LongFiles {
 
     private static Path makeCase(Path dir, Path tones, String name, String options) throws Exception {
         List<String> input = List.of("-i", tones.toString());
+        if (name.startsWith("joined")) return joined(dir, tones, name, options);
         if (!name.contains(".vbri.")) return make(dir, name, input, options);
         Path xing = make(dir, "xing-" + name, input, options);
         return stamped(dir, name, xing + " " + options, out -> Sound.run(
             List.of(System.getenv("VBRI_FIXTURE"), xing.toString(), out.toString())));
+    }
+
+    private static Path joined(Path dir, Path tones, String name, String options) throws Exception {
+        int length = 3600 / PIECES;
+        StringBuilder list = new StringBuilder();
+        for (int k = 0; k < PIECES; k++) {
+            List<String> input = List.of("-ss", String.valueOf(k * length), "-t", String.valueOf(length), "-i",
+                                         tones.toString());
+            list.append("file '").append(make(dir, "piece" + k + "-" + name, input, options)).append("'\n");
+        }
+        Path pieces = dir.resolve(name + ".pieces");
+        Files.writeString(pieces, list.toString(), StandardCharsets.UTF_8);
+        return make(dir, name, List.of("-f", "concat", "-safe", "0", "-i", pieces.toString()), "-c copy");
     }
 
     /** `name` made by ffmpeg from `input` with `options`, unless made so before. */

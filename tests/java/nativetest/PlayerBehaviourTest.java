@@ -48,12 +48,14 @@ class PlayerBehaviourTest {
             Exception e = assertThrows(Exception.class, () -> p.proxy.pause(p.handle));
             assertSame(Exception.class, e.getClass());
             assertEquals("MacPlayerProxy_pause failed with err=-1", e.getMessage());
-            // Still ready: it plays afterwards, and a second play changes nothing.
+            // Still ready: it plays afterwards, and a second play changes nothing: the time
+            // goes on from where it was instead of starting again.
             p.proxy.play(p.handle);
-            Thread.sleep(400);
+            int before = p.awaitPlayTime(400, 60);
             p.proxy.play(p.handle);
-            Thread.sleep(300);
-            assertEquals(700, p.proxy.getPlayTime(p.handle), 80, "the second play restarted");
+            int after = p.proxy.getPlayTime(p.handle);
+            assertTrue(after >= before, "the second play restarted: " + before + " then " + after);
+            p.awaitPlayTime(before + 300, 60);
             p.proxy.pause(p.handle);
             p.proxy.pause(p.handle);  // paused already: nothing to do
         }

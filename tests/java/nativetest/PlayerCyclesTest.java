@@ -72,17 +72,20 @@ class PlayerCyclesTest {
         Release[] releases = Release.values();
         for (int i = 0; i < CYCLES; i++) cycle(shortSine, releases[i % releases.length], refs);
 
-        // A thread released from inside its own callback ends just after it.
-        int threadsAfter = -1;
-        for (int attempt = 0; attempt < 100; attempt++) {
-            threadsAfter = OsThreads.withoutCompilers();
-            if (threadsAfter <= threads) break;
-            Thread.sleep(50);
-        }
-        // The JVM may start a GC thread of its own meanwhile; a leak per cycle would show as
+        // A thread released from inside its own callback ends just after it, and a sound
+        // server's connection closes once its thread has let go: both are waited for. The
+        // JVM may start a GC thread of its own meanwhile; a leak per cycle would show as
         // hundreds.
+        int threadsAfter = -1, fdsAfter = -1;
+        long deadline = System.nanoTime() + 60_000_000_000L;
+        do {
+            threadsAfter = OsThreads.withoutCompilers();
+            fdsAfter = count("/proc/self/fd");
+            if (threadsAfter <= threads + 2 && fdsAfter <= fds) break;
+            Thread.sleep(50);
+        } while (System.nanoTime() < deadline);
         assertTrue(threadsAfter <= threads + 2, "threads " + threads + " -> " + threadsAfter);
-        assertEquals(fds, count("/proc/self/fd"), "file descriptors");
+        assertEquals(fds, fdsAfter, "file descriptors");
         assertTrue(Collected.eventually(refs), "a proxy or data source is still referenced");
     }
 }

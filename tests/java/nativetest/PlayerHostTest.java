@@ -76,9 +76,8 @@ class PlayerHostTest {
         // length is what sounds and the tone is told by its strength, not by zero crossings.
         double seconds = rec.soundingSeconds(0, SILENT);
         assertTrue(seconds > 1.44 && seconds < 1.56, seconds + " s heard");
-        int[] run = rec.longestSounding(0, first + 2000, last - 2000, SILENT);
-        int from = run[0] + 441, to = run[1] - 441;
-        assertTrue(to - from > 4410, "no stretch of 0.1 s without a gap");
+        int[] steady = rec.steady(0, first + 2000, last - 2000, SILENT);
+        int from = steady[0], to = steady[1];
         double level = rec.tone(0, from, to, 800);
         assertEquals(0.125, level, 0.015, "level at 800 Hz");
         assertTrue(rec.tone(0, from, to, 600) < level / 20, "another pitch");

@@ -39,13 +39,16 @@ class PlayerPlaybackTest {
             Thread.sleep(300);  // a second notification would come now
             rec = recorder.stop();
         }
+        // Length in what sounds, pitch and level where no gap is: a starved machine's dropouts
+        // delay the sound but do not shorten it.
         for (int channel = 0; channel < 2; channel++) {
             int first = rec.firstSound(channel, 0, SILENT), last = rec.lastSound(channel, SILENT);
             assertTrue(first >= 0, "nothing was heard");
-            assertEquals(3.0, (last - first) / (double) Sound.RATE, 0.02, "length");
-            assertEquals(1000, rec.frequency(channel, first, last), 2, "frequency");
+            assertEquals(3.0, rec.soundingSeconds(channel, SILENT), 0.02, "length");
+            int[] steady = rec.steady(channel, first, last, SILENT);
+            assertEquals(1000, rec.frequency(channel, steady[0], steady[1]), 2, "frequency");
             // A mono file goes to both sides at its own level: amplitude 1/8.
-            assertEquals(0.125 / Math.sqrt(2), rec.rms(channel, first, last), 0.005, "level");
+            assertEquals(0.125 / Math.sqrt(2), rec.rms(channel, steady[0], steady[1]), 0.005, "level");
         }
         assertEquals(1, p.ends.size(), "end-of-media calls");
         Playing.EndOfMedia end = p.ends.get(0);
@@ -66,7 +69,8 @@ class PlayerPlaybackTest {
                                  "-f", "lavfi", "-i", "sine=f=1500:d=2:r=44100", "-filter_complex",
                                  "[0:a][1:a]amerge=inputs=2");
         Sound.Recording rec = playThrough(stereo, 60);
-        int from = rec.firstSound(0, 0, SILENT) + 2000, to = from + Sound.RATE;
+        int[] steady = rec.steady(0, rec.firstSound(0, 0, SILENT) + 2000, rec.lastSound(0, SILENT), SILENT);
+        int from = steady[0], to = Math.min(steady[1], from + Sound.RATE);
         assertEquals(0.125, rec.tone(0, from, to, 440), 0.01, "440 Hz on the left");
         assertEquals(0.125, rec.tone(1, from, to, 1500), 0.01, "1500 Hz on the right");
         assertTrue(rec.tone(0, from, to, 1500) < 0.002, "1500 Hz leaks to the left");
@@ -79,7 +83,8 @@ class PlayerPlaybackTest {
                                    "aevalsrc=0.125*sin(2*PI*1000*t)|0.125*sin(2*PI*1500*t)"
                                        + "|0.125*sin(2*PI*440*t)|0|0|0:c=5.1:s=44100:d=1.5");
         Sound.Recording rec = playThrough(surround, 60);
-        int from = rec.firstSound(0, 0, 0.005) + 2000, to = from + Sound.RATE;
+        int[] steady = rec.steady(0, rec.firstSound(0, 0, 0.005) + 2000, rec.lastSound(0, 0.005), 0.005);
+        int from = steady[0], to = Math.min(steady[1], from + Sound.RATE);
         // Each side: its front channel, the centre at -3 dB, scaled so that full-level
         // channels cannot clip (1 + 0.707 centre + 0.707 surround).
         double norm = 1 + 2 * 0.7071;
@@ -99,9 +104,10 @@ class PlayerPlaybackTest {
         Sound.Recording rec = playThrough(Sound.make(dir, name, args), 60);
         int first = rec.firstSound(0, 0, SILENT), last = rec.lastSound(0, SILENT);
         assertTrue(first >= 0, "nothing was heard");
-        assertEquals(1.5, (last - first) / (double) Sound.RATE, 0.06, "length");
-        assertEquals(800, rec.frequency(0, first + 2000, last - 2000), 4, "frequency");
-        assertEquals(0.125, rec.tone(0, first + 2000, last - 2000, 800), 0.015, "level");
+        assertEquals(1.5, rec.soundingSeconds(0, SILENT), 0.06, "length");
+        int[] steady = rec.steady(0, first + 2000, last - 2000, SILENT);
+        assertEquals(800, rec.frequency(0, steady[0], steady[1]), 4, "frequency");
+        assertEquals(0.125, rec.tone(0, steady[0], steady[1], 800), 0.015, "level");
     }
 
     @Test

@@ -72,12 +72,18 @@ class PlayerServerLossTest {
         assertNotEquals(0, handle);
         try {
             proxy.play(handle);
-            Thread.sleep(1000);
+            // A second heard, then the server goes: the position stays where the sound stopped,
+            // however long a busy machine took to kill it.
+            Playing.awaitPlayTime(proxy, handle, 1000, 60);
+            long heard = System.nanoTime();
             killServer();
+            long killed = System.nanoTime();
             if (what.contains("restarted")) server("start");
             assertTrue(ended.await(60, TimeUnit.SECONDS), "no end of media after the server went");
             int position = proxy.getPlayTime(handle);
-            assertEquals(1000, position, 250, "where the sound stopped");
+            long killing = (killed - heard) / 1_000_000;
+            assertTrue(position >= 1000 && position <= 1250 + killing,
+                       "stopped at " + position + ", the kill took " + killing + " ms");
             Thread.sleep(500);
             assertEquals(List.of(new End(NO_CONNECTION, Integer.toString(NO_CONNECTION))), ends);
             // The exports keep answering, and the position stays.

@@ -31,6 +31,22 @@ final class Playing implements AutoCloseable {
         if (handle == 0) throw new AssertionError("createPlayer gave 0 for " + file);
     }
 
+    /** Waits until the play time reaches `millis`; the play time then. Fails after `seconds`. */
+    int awaitPlayTime(int millis, double seconds) throws Exception {
+        return awaitPlayTime(proxy, handle, millis, seconds);
+    }
+
+    /** As awaitPlayTime, for any player. */
+    static int awaitPlayTime(MacPlayerProxy proxy, long handle, int millis, double seconds) throws Exception {
+        long deadline = System.nanoTime() + (long) (seconds * 1e9);
+        int now;
+        while ((now = proxy.getPlayTime(handle)) < millis) {
+            if (System.nanoTime() > deadline) throw new AssertionError("play time " + now + ", never " + millis);
+            Thread.sleep(10);
+        }
+        return now;
+    }
+
     boolean awaitEnd(double seconds) throws InterruptedException {
         return ended.await((long) (seconds * 1000), TimeUnit.MILLISECONDS);
     }

@@ -211,6 +211,18 @@ final class Sound {
             return new int[] {bestFrom, bestTo};
         }
 
+        /**
+         * The longest stretch of [from, to) without a gap, 10 ms in from each end (where a
+         * gap's edge fades): {start, end}; fails when it is shorter than 0.1 s.
+         */
+        int[] steady(int channel, int from, int to, double threshold) {
+            int[] run = longestSounding(channel, from, to, threshold);
+            int start = run[0] + RATE / 100, end = run[1] - RATE / 100;
+            if (end - start < RATE / 10)
+                throw new AssertionError("no 0.1 s without a gap in frames " + from + " to " + to);
+            return new int[] {start, end};
+        }
+
         double rms(int channel, int from, int to) {
             double sum = 0;
             for (int f = from; f < to; f++) sum += at(f, channel) * at(f, channel);

@@ -1,11 +1,18 @@
 package com.vmq.melotrax.pc.ui;
 
+import java.awt.AWTEvent;
 import java.awt.Canvas;
+import java.awt.Component;
 import java.awt.EventQueue;
+import java.awt.GraphicsConfiguration;
 import java.awt.Toolkit;
+import java.awt.Window;
 import java.awt.event.ComponentAdapter;
 import java.awt.event.ComponentEvent;
+import java.awt.event.FocusAdapter;
+import java.awt.event.FocusEvent;
 import java.awt.event.HierarchyEvent;
+import java.awt.event.MouseEvent;
 import java.util.ArrayDeque;
 
 /**
@@ -15,7 +22,12 @@ import java.util.ArrayDeque;
  * message entry on the desktop's main thread, in the order sent, without waiting.
  *
  * <p>Keyboard: a click into the view gives it the X input focus; a click into an AWT
- * component takes it back (AWT activates its window again).
+ * component of its window takes it back. While the view has the keys this Canvas is AWT's
+ * focus owner, so a window manager that activates the window after the click (or later)
+ * brings the keys back into the view, not to AWT.
+ *
+ * <p>Scale: the view covers the Canvas's device pixels whatever the JDK's UI scale and
+ * GTK's; the view is told the JDK's scale for the Canvas (a page lays out in its units).
  *
  * <p>Threads: {@link #createNativeView} runs on the event-dispatch thread; messages may
  * be sent from any thread. removeNotify waits until the view's window is out of the
@@ -31,6 +43,7 @@ public abstract class NativeComponent extends Canvas {
         Toolkit.getDefaultToolkit();  // AWT's native side first: JAWT needs it
         System.loadLibrary("jawt");
         System.loadLibrary("melotrax-desktop");
+        Toolkit.getDefaultToolkit().addAWTEventListener(NativeComponent::pressed, AWTEvent.MOUSE_EVENT_MASK);
     }
 
     private final transient Object messageLock = new Object();
@@ -40,6 +53,9 @@ public abstract class NativeComponent extends Canvas {
     private long bridge;       // 0: no view (guarded by messageLock)
     private boolean attached;  // the view's window is in this Canvas (guarded by windowLock)
     private boolean viewMade;  // event-dispatch thread only
+    // The component whose view took the keyboard last, until AWT's focus moves on to
+    // another component (event-dispatch thread only).
+    private static NativeComponent viewWithKeys;
 
     protected NativeComponent() {
         addComponentListener(new ComponentAdapter() {
@@ -55,6 +71,24 @@ public abstract class NativeComponent extends Canvas {
         });
         addHierarchyListener(e -> {
             if ((e.getChangeFlags() & HierarchyEvent.SHOWING_CHANGED) != 0) followVisibility();
+        });
+        // A move to a screen of another scale.
+        addPropertyChangeListener("graphicsConfiguration", e -> followScale());
+        addFocusListener(new FocusAdapter() {
+            @Override
+            public void focusGained(FocusEvent e) {
+                // After AWT's own focus events of this moment: focus may move on at once.
+                if (viewWithKeys == NativeComponent.this) EventQueue.invokeLater(() -> {
+                    if (viewWithKeys == NativeComponent.this && isFocusOwner()) focusView(true);
+                });
+            }
+
+            @Override
+            public void focusLost(FocusEvent e) {
+                if (e.isTemporary()) return;  // the window was deactivated: the view keeps them
+                if (viewWithKeys == NativeComponent.this) viewWithKeys = null;
+                focusView(false);
+            }
         });
     }
 
@@ -84,6 +118,7 @@ public abstract class NativeComponent extends Canvas {
 
     @Override
     public void removeNotify() {
+        if (viewWithKeys == this) viewWithKeys = null;
         synchronized (windowLock) {
             long b = bridge();
             if (attached && b != 0) nativeDetach(b);
@@ -97,9 +132,55 @@ public abstract class NativeComponent extends Canvas {
         long b = createOnce();
         if (b == 0) return;
         synchronized (windowLock) {
-            if (!attached && isDisplayable()) attached = nativeAttach(b);
+            if (!attached && isDisplayable()) attached = nativeAttach(b, uiScale());
         }
         followVisibility();
+    }
+
+    /** The JDK's UI scale for this Canvas: device pixels per user-space pixel. */
+    private double uiScale() {
+        GraphicsConfiguration gc = getGraphicsConfiguration();
+        return gc == null ? 1.0 : gc.getDefaultTransform().getScaleX();
+    }
+
+    /**
+     * A press on another component of the window whose view has the keys: they go back to
+     * AWT. Without a window manager AWT takes them itself; a window manager that saw its
+     * window focused all along (the view's window lies inside it) does not hand them back.
+     */
+    private static void pressed(AWTEvent event) {
+        NativeComponent keys = viewWithKeys;
+        if (keys == null || event.getID() != MouseEvent.MOUSE_PRESSED || event.getSource() == keys) return;
+        if (!(event.getSource() instanceof Component c) || windowOf(c) != windowOf(keys)) return;
+        viewWithKeys = null;
+        keys.focusView(false);
+    }
+
+    private static Window windowOf(Component c) {
+        while (c != null && !(c instanceof Window)) c = c.getParent();
+        return (Window) c;
+    }
+
+    /** The view took the keyboard (a click into it); called on the desktop's main thread. */
+    private void viewTookFocus() {
+        EventQueue.invokeLater(() -> {
+            viewWithKeys = this;
+            requestFocusInWindow();  // granted now, or once the window is activated again
+        });
+    }
+
+    private void focusView(boolean take) {
+        synchronized (windowLock) {
+            long b = bridge();
+            if (attached && b != 0) nativeFocus(b, take);
+        }
+    }
+
+    private void followScale() {
+        synchronized (windowLock) {
+            long b = bridge();
+            if (attached && b != 0) nativeSetScale(b, uiScale());
+        }
     }
 
     private long createOnce() {
@@ -142,7 +223,11 @@ public abstract class NativeComponent extends Canvas {
 
     private static native void nativeSend(long bridge, int message, Object content);
 
-    private native boolean nativeAttach(long bridge);
+    private native boolean nativeAttach(long bridge, double uiScale);
+
+    private static native void nativeSetScale(long bridge, double uiScale);
+
+    private static native void nativeFocus(long bridge, boolean take);
 
     private static native void nativeDetach(long bridge);
 
