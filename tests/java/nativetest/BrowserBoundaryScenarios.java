@@ -42,10 +42,13 @@ final class BrowserBoundaryScenarios {
         return url == null ? null : url.substring(server.url("").length());
     }
 
+    private static final AtomicInteger clicks = new AtomicInteger();
+
     /** Opens a window from the view's page: waits for a second after the view's own, then clicks the link. */
     static void clickForWindow(Pagelet view, long madeInSecond) {
         eventually(() -> System.currentTimeMillis() / 1000 > madeInSecond, "the second after the view was made");
-        Browsing.click(view, 100, 100, 1);
+        // Never where the pointer is already: xdotool would wait for a move that never comes.
+        Browsing.click(view, 100 + clicks.getAndIncrement() % 2 * 20, 100, 1);
     }
 
     /** A new view made and shown as the host does for a page's window, on the main thread. */
@@ -297,6 +300,7 @@ final class BrowserBoundaryScenarios {
             Releaser gone = released.get();
             checkEquals(List.of(), browsing.messages(gone.view, gone.mark), "messages of the released view");
             if (gone != opener) {
+                ChildLog.await("Unable to create browser instance$");
                 checkEquals(List.of(), texts(browsing.messages(view, 0), Pagelet.NAV_NEW_WINDOW), "no message 3");
             }
             // The row's other views go too.
@@ -305,11 +309,28 @@ final class BrowserBoundaryScenarios {
             for (int i = 0; i < made.size(); i++) ChildLog.await("Dealloc'ed browser instance!$");
             System.out.println("RELEASED " + row + " on " + gone.thread.get());
         }
+        answerNoView(server, browsing);
         Pagelet next = browsing.open(0, 0);
         System.out.println("next view loaded " + nextLoad(server, browsing, next, "/page?next"));
         // Allowed, but released while the host was asked: the view fetched nothing more.
         System.out.println("released while asked, fetched " + server.count("/asked"));
         browsing.closeAll(next);
+    }
+
+    /** createNewWindow answers a number that names no view of the library's. */
+    static void answerNoView(WebServer server, Browsing browsing) {
+        browsing.allow = url -> true;
+        browsing.afterMessage = (v, m) -> {};
+        Pagelet view = browsing.open(0, 0);
+        long madeInSecond = System.currentTimeMillis() / 1000;
+        browsing.newWindow = v -> 0x7e57_0000_1000L;
+        browsing.load(view, server.url("/opener"), null);
+        clickForWindow(view, madeInSecond);
+        ChildLog.await("Unable to create browser instance$");
+        System.out.println("a handle of no view: message 3 "
+            + texts(browsing.messages(view, 0), Pagelet.NAV_NEW_WINDOW) + ", next loaded "
+            + nextLoad(server, browsing, view, "/page?after-no-view"));
+        browsing.closeAll(view);
     }
 
     static void releaseAt(Browsing browsing, Releaser releaser, Predicate<Browsing.Message> when) {

@@ -53,8 +53,11 @@ class BrowserBoundaryTest {
         assertTrue(r.stdout().contains("released while asked, fetched 0\n"), r.explain());
         long made = r.stderr().lines().filter(l -> l.contains("] WebKit instance: <Pagelet: 0x")).count();
         assertEquals(made, lines(r.stderr(), "Dealloc'ed browser instance!"), "every view went: " + r.explain());
-        // The host's new view, released before createNewWindow answered with it.
-        assertEquals(1, lines(r.stderr(), "Unable to create browser instance"), r.explain());
+        // The host's new view released before createNewWindow answered with it, and a number
+        // naming no view: neither opens a window.
+        assertEquals(2, lines(r.stderr(), "Unable to create browser instance"), r.explain());
+        assertTrue(r.stdout().contains("a handle of no view: message 3 [], next loaded /page?after-no-view\n"),
+                   r.explain());
     }
 
     @Test

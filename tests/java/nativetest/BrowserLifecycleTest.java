@@ -17,7 +17,8 @@ class BrowserLifecycleTest {
     void viewsMadeAndReleased() {
         ChildJvm.Result r = scenario("lifecycle");
         assertEquals(3, r.stderr().lines().filter(l -> l.contains("] WebKit instance: <Pagelet: 0x")).count(), r.explain());
-        assertEquals(3, lines(r.stderr(), "Releasing WebKit"), r.explain());
+        // Every call logs, one released twice.
+        assertEquals(4, lines(r.stderr(), "Releasing WebKit"), r.explain());
         assertEquals(3, lines(r.stderr(), "Dealloc'ed browser instance!"), r.explain());
     }
 

@@ -135,6 +135,9 @@ final class BrowserWindowScenarios {
         checkEquals(null, url.invoke(owner, second), "no URL before a page");
         release.invoke(owner, first);
         release.invoke(owner, second);
+        // A released handle names no view: no URL, and a second release does nothing.
+        checkEquals(null, url.invoke(owner, first), "a released handle has no URL");
+        release.invoke(owner, second);
 
         Pagelet view = browsing.open(0, 0);
         checkEquals(null, view.getURL(), "getURL before any page");
