@@ -7,7 +7,6 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.vmq.melotrax.pc.browser.osx.Pagelet;
-import java.awt.Frame;
 import java.util.List;
 import java.util.Map;
 import org.junit.jupiter.api.Test;
@@ -62,29 +61,10 @@ class BrowserBoundaryTest {
 
     @Test
     void sendsAndQueriesRacingRelease() throws Exception {
-        Frame frame = Screen.onEdt(() -> {
-            Frame made = new Frame("release race");
-            made.setLayout(null);
-            made.setBounds(40, 40, 300, 240);
-            made.setVisible(true);
-            return made;
-        });
         Browsing host = new Browsing();
-        Pagelet[] view = new Pagelet[1];
         try (WebServer server = new WebServer()) {
             server.page("/race", "<html>race</html>");
-            int calls = ReleaseRaceTest.race(6, r -> {
-                Pagelet made = new Pagelet(host);
-                Screen.onEdt(() -> {
-                    made.setBounds(10, 10, 200, 150);
-                    frame.add(made);
-                    frame.validate();
-                });
-                assertTrue(Screen.eventually(() -> made.handle() != 0, Browsing.TIMEOUT_MS), "the view is up");
-                Screen.onEdt(() -> {});  // the Canvas has its view's bridge too
-                view[0] = made;
-            }, r -> {
-                Pagelet v = view[0];
+            int calls = ViewReleaseRaceTest.raceViews(6, () -> new Pagelet(host), v -> v.handle() != 0, (v, r) -> {
                 switch (r.nextInt(5)) {
                     case 0 -> v.getURL();
                     case 1 -> v.navigate(server.url("/race"), null);
@@ -95,14 +75,8 @@ class BrowserBoundaryTest {
                 // Sends are queued for the main thread: four threads sending without pause would
                 // outgrow it without end, the release waiting behind them.
                 MainThreadProbe.drain();
-            }, () -> {
-                Pagelet released = view[0];
-                released.release();
-                Screen.onEdt(() -> frame.remove(released));
-            });
+            }, Pagelet::release);
             assertTrue(calls > ReleaseRaceTest.ROUNDS * ReleaseRaceTest.THREADS, calls + " calls");
-        } finally {
-            Screen.onEdt(frame::dispose);
         }
     }
 }
