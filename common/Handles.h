@@ -6,8 +6,9 @@
 //
 // "Java owns one reference": the table holds the Java side's share of the object from
 // add() to release(). An export or a platform callback takes a share of its own with
-// find() for the length of its call, so a release on another thread, or from inside the
-// call, never frees the object under it: the object goes with the last share. Where the
+// find() (a callback that has the object itself: weak_from_this().lock()) for the length
+// of its call, so a release on another thread, or from inside the call, never frees the
+// object under it: the object goes with the last share. Where the
 // object must be destroyed on a given thread (views on the main thread), its shared_ptr
 // carries a deleter that takes it there (platform::ui::MainThreadDeleter).
 #include <jni.h>
