@@ -76,6 +76,7 @@ class BrowserBoundaryTest {
                 // outgrow it without end, the release waiting behind them.
                 MainThreadProbe.drain();
             }, Pagelet::release);
+            System.out.println("release race: " + calls + " calls in " + ReleaseRaceTest.ROUNDS + " rounds");
             assertTrue(calls > ReleaseRaceTest.ROUNDS * ReleaseRaceTest.THREADS, calls + " calls");
         }
     }
