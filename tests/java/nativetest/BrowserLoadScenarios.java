@@ -124,10 +124,28 @@ final class BrowserLoadScenarios {
         view.navigate(server.url(page), null);
         String dialog = Browsing.newWindow(before, Browsing.TIMEOUT_MS);
         check(dialog != null, "a dialog appeared for " + page);
-        Browsing.sleep(300);
-        Browsing.xdotool("windowfocus", "--sync", dialog);
-        for (String key : keys) Browsing.xdotool("key", key);
-        return browsing.awaitDecision(url -> url.contains("/answer"), decisions).url();
+        // Keys sent before a busy machine has the dialog ready go elsewhere, and the dialog
+        // stays: then they are sent again, until the page goes on or only a hang is left.
+        long end = System.currentTimeMillis() + Browsing.TIMEOUT_MS;
+        for (;;) {
+            if (Browsing.visibleWindows().contains(dialog)) {
+                try {
+                    Browsing.xdotool("windowfocus", "--sync", dialog);
+                    for (String key : keys) Browsing.xdotool("key", key);
+                } catch (AssertionError gone) {
+                    // the dialog closed meanwhile: the answer is on its way
+                }
+            }
+            long heard = System.currentTimeMillis() + 3000;
+            do {
+                Browsing.Decision answered = browsing.findDecision(url -> url.contains("/answer"), decisions);
+                if (answered != null) return answered.url();
+                Browsing.sleep(50);
+            } while (System.currentTimeMillis() < heard && Browsing.visibleWindows().contains(dialog));
+            if (!Browsing.visibleWindows().contains(dialog))
+                return browsing.awaitDecision(url -> url.contains("/answer"), decisions).url();
+            check(System.currentTimeMillis() < end, "the dialog for " + page + " never took the keys");
+        }
     }
 
     static void dialogsAndMenu(WebServer server, Browsing browsing) {

@@ -125,6 +125,14 @@ final class Browsing implements Pagelet.Host {
         }
     }
 
+    /** The first decision since `since` whose URL passes; null when there is none yet. */
+    synchronized Decision findDecision(Predicate<String> url, int since) {
+        for (Decision d : decisions.subList(since, decisions.size())) {
+            if (url.test(d.url())) return d;
+        }
+        return null;
+    }
+
     /** Loads the URL (and POST text) and waits for the main frame's message 0. */
     Message load(Pagelet view, String url, String post) {
         int since = mark();

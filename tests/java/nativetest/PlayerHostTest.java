@@ -74,8 +74,9 @@ class PlayerHostTest {
         // All of it (the stream failing mid-file cut it short). A reader starved of CPU
         // (a sanitizer build, hundreds of host calls a second) may leave gaps, so the
         // length is what sounds and the tone is told by its strength, not by zero crossings.
+        // PipeWire's null sink, resumed from idle, may drop its first quantum (46 ms).
         double seconds = rec.soundingSeconds(0, SILENT);
-        assertTrue(seconds > 1.44 && seconds < 1.56, seconds + " s heard");
+        assertTrue(seconds > 1.40 && seconds < 1.56, seconds + " s heard");
         int[] steady = rec.steady(0, first + 2000, last - 2000, SILENT);
         int from = steady[0], to = steady[1];
         double level = rec.tone(0, from, to, 800);
