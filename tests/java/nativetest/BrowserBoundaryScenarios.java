@@ -6,13 +6,21 @@ import static nativetest.BrowserScenario.eventually;
 import static nativetest.BrowserScenario.texts;
 
 import com.vmq.melotrax.pc.browser.osx.Pagelet;
+import java.awt.EventQueue;
+import java.awt.Graphics;
+import java.awt.image.BufferedImage;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
+import java.util.Set;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Predicate;
+import javax.swing.JButton;
+import javax.swing.UIManager;
 
 /**
  * Where the browser meets its host, in child JVMs: a host that throws from every callback,
@@ -213,6 +221,41 @@ final class BrowserBoundaryScenarios {
         clickForWindow(view, madeInSecond);
         ChildLog.await("Unknown AWT message: 123$");
         System.out.println("sent from " + threads);
+        browsing.closeAll(view);
+    }
+
+    // ---- GDK's lock while a page's alert is up ----
+
+    /**
+     * With AWT's GTK look and feel, whose painting takes the GDK lock the views share: Swing
+     * paints a button while a page's alert waits for the user. Prints whether it painted
+     * while the alert was up.
+     */
+    static void paintDuringAlert(WebServer server, Browsing browsing) throws Exception {
+        System.setProperty("jdk.gtk.version", "3");
+        UIManager.setLookAndFeel("com.sun.java.swing.plaf.gtk.GTKLookAndFeel");
+        server.page("/alert", "<html><script>onload=()=>alert('up')</script></html>");
+        Pagelet view = browsing.open(0, 0);
+        Set<String> before = Browsing.visibleWindows();
+        view.navigate(server.url("/alert"), null);
+        String alert = Browsing.newWindow(before, Browsing.TIMEOUT_MS);
+        check(alert != null, "the alert appeared");
+        CountDownLatch painted = new CountDownLatch(1);
+        EventQueue.invokeLater(() -> {
+            JButton button = new JButton("Swing");
+            button.setSize(120, 30);
+            BufferedImage image = new BufferedImage(120, 30, BufferedImage.TYPE_INT_ARGB);
+            Graphics g = image.getGraphics();
+            button.paint(g);
+            g.dispose();
+            painted.countDown();
+        });
+        boolean inTime = painted.await(Browsing.TIMEOUT_MS, TimeUnit.MILLISECONDS);
+        System.out.println("painted while the alert was up: " + (inTime && Browsing.visibleWindows().contains(alert)));
+        Browsing.xdotool("windowfocus", "--sync", alert);
+        Browsing.xdotool("key", "Return");
+        eventually(() -> !Browsing.visibleWindows().contains(alert), "the alert was dismissed");
+        painted.await();  // the event-dispatch thread is free before the Frames go
         browsing.closeAll(view);
     }
 

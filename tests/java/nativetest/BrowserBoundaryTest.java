@@ -60,6 +60,12 @@ class BrowserBoundaryTest {
     }
 
     @Test
+    void swingWithGtksLookAndFeelPaintsWhileAPagesAlertIsUp() {
+        ChildJvm.Result r = scenario("paint-during-alert");
+        assertTrue(r.stdout().contains("painted while the alert was up: true\n"), r.explain());
+    }
+
+    @Test
     void sendsAndQueriesRacingRelease() throws Exception {
         Browsing host = new Browsing();
         try (WebServer server = new WebServer()) {

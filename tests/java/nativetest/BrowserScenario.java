@@ -28,6 +28,7 @@ public final class BrowserScenario {
                 case "hostile" -> BrowserHostileScenarios.run(args[1], server, browsing);
                 case "callback-order" -> BrowserBoundaryScenarios.callbackOrder(server, browsing);
                 case "release-in-callbacks" -> BrowserBoundaryScenarios.releaseInCallbacks(server, browsing);
+                case "paint-during-alert" -> BrowserBoundaryScenarios.paintDuringAlert(server, browsing);
                 default -> throw new IllegalArgumentException(args[0]);
             }
         } catch (Throwable failure) {
