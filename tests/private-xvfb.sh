@@ -41,6 +41,9 @@ stop() {
 }
 
 run() {
+    # No accessibility bus here: GTK's bridge would autolaunch D-Bus to look for one, a fork
+    # inside a threaded process that can deadlock under ASan.
+    export NO_AT_BRIDGE=1
     if [ -s "$dir/display" ]; then
         DISPLAY=:$(cat "$dir/display")
         export DISPLAY

@@ -11,7 +11,8 @@ rm -rf "$logdir" && mkdir -p "$logdir"
 log=$logdir/junit.log
 head_lines=200 line_chars=400
 # The tests' private desktops have no accessibility bus: GTK's bridge would look for one by
-# autolaunching D-Bus, a fork inside the threaded JVM (under ASan that child can deadlock).
+# autolaunching D-Bus, a fork inside the threaded JVM (under ASan that child can deadlock:
+# seen as a desktop test hung in atspi_get_a11y_bus for good).
 export NO_AT_BRIDGE=1
 
 "$java" -Xcheck:jni -Djava.library.path="$libpath" \

@@ -22,7 +22,7 @@ class DesktopLifecycleTest {
     static Leftovers leftovers() {
         System.gc();
         Screen.sleep(200);
-        return new Leftovers(xWindows(), Thread.getAllStackTraces().size(), OsThreads.withoutCompilers(), GlobalRefs.count());
+        return new Leftovers(xWindows(), Thread.getAllStackTraces().size(), OsThreads.withoutJvmWorkers(), GlobalRefs.count());
     }
 
     /** The windows the X server holds, every client's, counted by xwininfo. */

@@ -11,12 +11,14 @@ final class GlobalRefs {
     static native int count();
 
     /**
-     * True once the count is at most `baseline`, within ten seconds: references a platform
-     * thread drops just after the export returned count as released, references kept do not.
-     * (Two seconds were not always enough for such a thread on a machine busy with the suite.)
+     * True once the count is at most `baseline`, within a minute (a hang's deadline):
+     * references a platform thread drops just after the export returned count as released,
+     * references kept do not. (Ten seconds were not always enough for such a thread under
+     * ASan on a busy machine.)
      */
     static boolean settleTo(int baseline) throws InterruptedException {
-        for (int i = 0; i < 200 && count() > baseline; i++) Thread.sleep(50);
+        long deadline = System.nanoTime() + 60_000_000_000L;
+        while (count() > baseline && System.nanoTime() < deadline) Thread.sleep(50);
         return count() <= baseline;
     }
 }

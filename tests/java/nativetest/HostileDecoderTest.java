@@ -95,7 +95,7 @@ class HostileDecoderTest {
         throws Exception {
         byte[] bytes = file.endsWith(".wav") ? wav : mp3;
         int refs = GlobalRefs.count();
-        String outcome = assertTimeoutPreemptively(Duration.ofSeconds(30),
+        String outcome = assertTimeoutPreemptively(Duration.ofSeconds(60),
             () -> decode(new HostileSource(bytes, fault, when.equals("open")), when.equals("open")));
         assertEquals(expected, outcome);
         assertTrue(GlobalRefs.settleTo(refs), "global references left behind");

@@ -88,7 +88,7 @@ class HostilePlayerTest {
         byte[] bytes = file.endsWith(".wav") ? wav : mp3;
         int refs = GlobalRefs.count();
         HostileSource source = new HostileSource(bytes, fault, when.equals("open"));
-        String outcome = assertTimeoutPreemptively(Duration.ofSeconds(40), () -> play(source, when.equals("open")));
+        String outcome = assertTimeoutPreemptively(Duration.ofSeconds(60), () -> play(source, when.equals("open")));
         assertEquals(expected, outcome);
         // Without a player the host keeps its source: nothing closes it for the host.
         assertEquals(outcome.equals("no player") ? 0 : 1, source.closes.get(), "closes of the source");

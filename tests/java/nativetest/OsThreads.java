@@ -8,12 +8,17 @@ import java.nio.file.Path;
 final class OsThreads {
     private OsThreads() {}
 
-    /** All of them but the JIT compiler's, which the JVM starts and ends as its queue grows. */
-    static int withoutCompilers() {
+    /**
+     * All of them but the JVM's own workers that come and go with its load: the JIT
+     * compiler's (started and ended as its queue grows) and the garbage collector's (started
+     * as the heap grows, up to one a core).
+     */
+    static int withoutJvmWorkers() {
         try (var tasks = Files.list(Path.of("/proc/self/task"))) {
             return (int) tasks.filter(task -> {
                 try {
-                    return !Files.readString(task.resolve("comm")).matches("C\\d Compiler.*\\s*");
+                    return !Files.readString(task.resolve("comm"))
+                                .matches("(C\\d Compiler|GC Thread#|G1 Conc#|G1 Refine#).*\\s*");
                 } catch (IOException e) {
                     return false;  // ended meanwhile
                 }

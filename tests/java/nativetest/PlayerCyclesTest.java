@@ -66,7 +66,7 @@ class PlayerCyclesTest {
         List<WeakReference<Object>> warmup = new ArrayList<>();
         for (Release r : Release.values()) cycle(shortSine, r, warmup);
         Thread.sleep(200);
-        int threads = OsThreads.withoutCompilers(), fds = count("/proc/self/fd");
+        int threads = OsThreads.withoutJvmWorkers(), fds = count("/proc/self/fd");
 
         List<WeakReference<Object>> refs = new ArrayList<>();
         Release[] releases = Release.values();
@@ -74,12 +74,12 @@ class PlayerCyclesTest {
 
         // A thread released from inside its own callback ends just after it, and a sound
         // server's connection closes once its thread has let go: both are waited for. The
-        // JVM may start a GC thread of its own meanwhile; a leak per cycle would show as
-        // hundreds.
+        // JVM's GC and JIT workers are not counted, and two more of its own are allowed (a
+        // cleaner, an attach listener); a leak per cycle would show as hundreds.
         int threadsAfter = -1, fdsAfter = -1;
         long deadline = System.nanoTime() + 60_000_000_000L;
         do {
-            threadsAfter = OsThreads.withoutCompilers();
+            threadsAfter = OsThreads.withoutJvmWorkers();
             fdsAfter = count("/proc/self/fd");
             if (threadsAfter <= threads + 2 && fdsAfter <= fds) break;
             Thread.sleep(50);
