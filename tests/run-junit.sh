@@ -15,11 +15,16 @@ head_lines=200 line_chars=400
 # seen as a desktop test hung in atspi_get_a11y_bus for good).
 export NO_AT_BRIDGE=1
 
-"$java" -Xcheck:jni -Djava.library.path="$libpath" \
-    -Dnativetest.java="$java" -Dnativetest.classpath="$classpath" -Dnativetest.libpath="$libpath" \
-    -Dnativetest.logdir="$logdir" \
-    -jar "$junit" --class-path "$classpath" --select-class "$class" \
-    --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests >"$log" 2>&1 &
+# In the background, where bash would have it ignore SIGINT (and so would the JVMs it
+# starts, whose tests interrupt them), with the signals as they were.
+(
+    trap - INT QUIT
+    exec "$java" -Xcheck:jni -Djava.library.path="$libpath" \
+        -Dnativetest.java="$java" -Dnativetest.classpath="$classpath" -Dnativetest.libpath="$libpath" \
+        -Dnativetest.logdir="$logdir" \
+        -jar "$junit" --class-path "$classpath" --select-class "$class" \
+        --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests >"$log" 2>&1
+) &
 jvm=$!
 # A hang is ended a minute before ctest's own timeout (MELOTRAX_TEST_TIMEOUT, set by dev),
 # with the threads' stacks kept.
