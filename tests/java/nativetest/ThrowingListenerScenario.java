@@ -7,7 +7,10 @@ import com.vmq.melotrax.pc.io.discwright.CDImportTrackInfo;
 import com.vmq.melotrax.pc.io.discwright.Discwright;
 import com.vmq.melotrax.pc.io.discwright.MacBurnJob;
 import com.vmq.melotrax.pc.io.discwright.MacCDImportJob;
+import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import com.vmq.melotrax.pc.mediaplayer.osx.MacAudioCDController;
+import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
+import com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands;
 import com.vmq.melotrax.pc.player.MacPlayerProxy;
 import com.vmq.melotrax.pc.x.FileDS;
 import java.util.ArrayList;
@@ -33,6 +36,8 @@ public final class ThrowingListenerScenario {
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
             case "end-of-media" -> endOfMedia(args[1]);
+            case "end-of-audio" -> endOfAudio(args[1]);
+            case "end-of-movie" -> endOfMovie(args[1]);
             case "cd-found" -> cdFound();
             case "burn-progress" -> burnProgress();
             case "import-progress" -> importProgress(args[1], args[2], args[3]);
@@ -67,6 +72,62 @@ public final class ThrowingListenerScenario {
             System.out.println("volume " + proxy.doGetVolume(handle) + " duration " + proxy.getDuration(handle));
         } finally {
             proxy.dealloc(handle);
+        }
+    }
+
+    /** The window-less audio player: two plays to the end, the second after a seek back; then volume. */
+    static void endOfAudio(String file) throws Exception {
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        Semaphore ends = new Semaphore(0);
+        List<String> messages = new ArrayList<>();
+        player.setCallbackListener((p, message, text) -> {
+            synchronized (messages) {
+                messages.add(message + ":" + text + ":" + Thread.currentThread().getName());
+            }
+            ends.release();
+            throw broke("end of audio");
+        });
+        try {
+            player.send(QTKitCommands.MSG_LOAD_FILE, file);
+            player.send(QTKitCommands.MSG_PLAY, null);
+            boolean first = ends.tryAcquire(60, TimeUnit.SECONDS);
+            player.send(QTKitCommands.MSG_SET_POSITION, "0");
+            player.send(QTKitCommands.MSG_PLAY, null);
+            boolean second = ends.tryAcquire(60, TimeUnit.SECONDS);
+            player.send(QTKitCommands.MSG_SET_VOLUME, "50");
+            System.out.println("ends " + (first && second ? "2" : "missing") + " " + messages);
+            System.out.println("volume " + player.send(QTKitCommands.MSG_GET_VOLUME, null));
+        } finally {
+            player.release();
+        }
+    }
+
+    /**
+     * The video view in a Frame: two plays to the end, the second after a seek back; then the
+     * volume as a bridge message (read on the main thread, where the listener threw) and queried.
+     */
+    static void endOfMovie(String file) throws Exception {
+        Cinelet view = new Cinelet();
+        Semaphore ends = new Semaphore(0);
+        List<String> messages = new ArrayList<>();
+        view.addListener((message, text) -> {
+            synchronized (messages) {
+                messages.add(message + ":" + text + ":" + Thread.currentThread().getName());
+            }
+            ends.release();
+            throw broke("end of movie");
+        });
+        try (VideoWindow window = new VideoWindow(view, 40, 40, 160, 120)) {
+            window.send(QTKitCommands.MSG_LOAD_FILE, file);
+            window.send(QTKitCommands.MSG_PLAY, null);
+            boolean first = ends.tryAcquire(60, TimeUnit.SECONDS);
+            window.send(QTKitCommands.MSG_SET_POSITION, "0");
+            window.send(QTKitCommands.MSG_PLAY, null);
+            boolean second = ends.tryAcquire(60, TimeUnit.SECONDS);
+            window.send(QTKitCommands.MSG_SET_VOLUME, "50");
+            MainThreadProbe.drain();  // the bridge's messages have been read
+            System.out.println("ends " + (first && second ? "2" : "missing") + " " + messages);
+            System.out.println("volume " + window.query(QTKitCommands.MSG_GET_VOLUME));
         }
     }
 

@@ -1,18 +1,57 @@
 package nativetest;
 
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
 import java.awt.Frame;
+import java.lang.reflect.Method;
+import java.util.List;
 import org.junit.jupiter.api.Test;
 
 /**
  * libCinelet's audio player and video view: four threads sending and querying while a
- * fifth releases, 200 rounds each (ReleaseRaceTest's race), no crash and no hang.
+ * fifth releases, 200 rounds each (ReleaseRaceTest's race), no crash and no hang; and a
+ * released handle passed to their exports straight, past the host classes' guard.
  */
 class ViewReleaseRaceTest {
+    @Test
+    void aReleasedAudioPlayerHandleFindsNoPlayer() throws Exception {
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        long handle = player.handle();
+        player.send(MSG_SET_VOLUME, "50");
+        player.release();
+        assertEquals(0, player.sendMessage(handle, MSG_GET_STATE, null, false));
+        assertEquals(0, player.sendMessage(handle, MSG_SET_VOLUME, "50", false));
+        Method release = QTKitAudioPlayer.class.getDeclaredMethod("releaseNativeCounterpart", long.class);
+        release.setAccessible(true);
+        release.invoke(player, handle);  // a second release frees nothing twice
+        QTKitAudioPlayer next = new QTKitAudioPlayer();
+        assertEquals(0, next.send(MSG_GET_STATE, null), "the library goes on as before");
+        next.release();
+    }
+
+    @Test
+    void aReleasedVideoViewHandleFindsNoView() throws Exception {
+        // The view's own exports, straight: no window needed.
+        Method create = Cinelet.class.getDeclaredMethod("createNativeCounterpart");
+        Method send = Cinelet.class.getDeclaredMethod("sendMessage", long.class, int.class, Object.class);
+        Method release = Cinelet.class.getDeclaredMethod("releaseNativeCounterpart", long.class);
+        for (Method m : List.of(create, send, release)) m.setAccessible(true);
+        Cinelet view = new Cinelet();
+        long handle = (long) create.invoke(view);
+        assertTrue(handle != 0);
+        assertEquals(-1, send.invoke(view, handle, MSG_GET_DURATION, null), "a live view without a movie");
+        release.invoke(view, handle);
+        assertEquals(0, send.invoke(view, handle, MSG_GET_DURATION, null), "a released handle finds no view");
+        release.invoke(view, handle);  // a second release frees nothing twice
+        long next = (long) create.invoke(view);
+        assertEquals(-1, send.invoke(view, next, MSG_GET_DURATION, null), "the library goes on as before");
+        release.invoke(view, next);
+    }
+
     @Test
     void sendingToTheAudioPlayer() throws Exception {
         QTKitAudioPlayer[] player = new QTKitAudioPlayer[1];
