@@ -18,6 +18,8 @@ import java.util.List;
 import java.util.concurrent.Semaphore;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.function.BiConsumer;
+import java.util.function.IntUnaryOperator;
 
 /**
  * For a child JVM: a host listener that throws from every callback of one library, each
@@ -75,59 +77,69 @@ public final class ThrowingListenerScenario {
         }
     }
 
-    /** The window-less audio player: two plays to the end, the second after a seek back; then volume. */
+    /** Callbacks that tell an end: each one recorded (message:text:thread), then thrown from. */
+    static final class Ends {
+        private final String kind;
+        private final Semaphore arrived = new Semaphore(0);
+        private final List<String> seen = new ArrayList<>();
+
+        Ends(String kind) {
+            this.kind = kind;
+        }
+
+        void arrive(int message, String text) {
+            synchronized (seen) {
+                seen.add(message + ":" + text + ":" + Thread.currentThread().getName());
+            }
+            arrived.release();
+            throw broke(kind);
+        }
+
+        boolean await() throws InterruptedException {
+            return arrived.tryAcquire(60, TimeUnit.SECONDS);
+        }
+
+        String told(boolean both) {
+            synchronized (seen) {
+                return "ends " + (both ? "2" : "missing") + " " + seen;
+            }
+        }
+    }
+
+    /** Two plays of the file to the end, the second after a seek back; then volume 50, read back. */
+    static void twoEndsThenVolume(Ends ends, BiConsumer<Integer, Object> send, IntUnaryOperator query,
+                                  String file) throws InterruptedException {
+        send.accept(QTKitCommands.MSG_LOAD_FILE, file);
+        send.accept(QTKitCommands.MSG_PLAY, null);
+        boolean first = ends.await();
+        send.accept(QTKitCommands.MSG_SET_POSITION, "0");
+        send.accept(QTKitCommands.MSG_PLAY, null);
+        boolean second = ends.await();
+        send.accept(QTKitCommands.MSG_SET_VOLUME, "50");
+        MainThreadProbe.drain();  // a bridge message has been read on the main thread, where the listener threw
+        System.out.println(ends.told(first && second));
+        System.out.println("volume " + query.applyAsInt(QTKitCommands.MSG_GET_VOLUME));
+    }
+
+    /** The window-less audio player. */
     static void endOfAudio(String file) throws Exception {
         QTKitAudioPlayer player = new QTKitAudioPlayer();
-        Semaphore ends = new Semaphore(0);
-        List<String> messages = new ArrayList<>();
-        player.setCallbackListener((p, message, text) -> {
-            synchronized (messages) {
-                messages.add(message + ":" + text + ":" + Thread.currentThread().getName());
-            }
-            ends.release();
-            throw broke("end of audio");
-        });
+        Ends ends = new Ends("end of audio");
+        player.setCallbackListener((p, message, text) -> ends.arrive(message, text));
         try {
-            player.send(QTKitCommands.MSG_LOAD_FILE, file);
-            player.send(QTKitCommands.MSG_PLAY, null);
-            boolean first = ends.tryAcquire(60, TimeUnit.SECONDS);
-            player.send(QTKitCommands.MSG_SET_POSITION, "0");
-            player.send(QTKitCommands.MSG_PLAY, null);
-            boolean second = ends.tryAcquire(60, TimeUnit.SECONDS);
-            player.send(QTKitCommands.MSG_SET_VOLUME, "50");
-            System.out.println("ends " + (first && second ? "2" : "missing") + " " + messages);
-            System.out.println("volume " + player.send(QTKitCommands.MSG_GET_VOLUME, null));
+            twoEndsThenVolume(ends, player::send, message -> player.send(message, null), file);
         } finally {
             player.release();
         }
     }
 
-    /**
-     * The video view in a Frame: two plays to the end, the second after a seek back; then the
-     * volume as a bridge message (read on the main thread, where the listener threw) and queried.
-     */
+    /** The video view in a Frame: its commands are bridge messages, read on the main thread. */
     static void endOfMovie(String file) throws Exception {
         Cinelet view = new Cinelet();
-        Semaphore ends = new Semaphore(0);
-        List<String> messages = new ArrayList<>();
-        view.addListener((message, text) -> {
-            synchronized (messages) {
-                messages.add(message + ":" + text + ":" + Thread.currentThread().getName());
-            }
-            ends.release();
-            throw broke("end of movie");
-        });
+        Ends ends = new Ends("end of movie");
+        view.addListener(ends::arrive);
         try (VideoWindow window = new VideoWindow(view, 40, 40, 160, 120)) {
-            window.send(QTKitCommands.MSG_LOAD_FILE, file);
-            window.send(QTKitCommands.MSG_PLAY, null);
-            boolean first = ends.tryAcquire(60, TimeUnit.SECONDS);
-            window.send(QTKitCommands.MSG_SET_POSITION, "0");
-            window.send(QTKitCommands.MSG_PLAY, null);
-            boolean second = ends.tryAcquire(60, TimeUnit.SECONDS);
-            window.send(QTKitCommands.MSG_SET_VOLUME, "50");
-            MainThreadProbe.drain();  // the bridge's messages have been read
-            System.out.println("ends " + (first && second ? "2" : "missing") + " " + messages);
-            System.out.println("volume " + window.query(QTKitCommands.MSG_GET_VOLUME));
+            twoEndsThenVolume(ends, window::send, window::query, file);
         }
     }
 

@@ -19,17 +19,17 @@ import org.junit.jupiter.api.Test;
 class ViewReleaseRaceTest {
     @Test
     void aReleasedAudioPlayerHandleFindsNoPlayer() throws Exception {
-        QTKitAudioPlayer player = new QTKitAudioPlayer();
-        long handle = player.handle();
-        player.send(MSG_SET_VOLUME, "50");
-        player.release();
-        assertEquals(0, player.sendMessage(handle, MSG_GET_STATE, null, false));
-        assertEquals(0, player.sendMessage(handle, MSG_SET_VOLUME, "50", false));
         Method release = QTKitAudioPlayer.class.getDeclaredMethod("releaseNativeCounterpart", long.class);
         release.setAccessible(true);
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        long handle = player.handle();
+        assertEquals(-1, player.sendMessage(handle, MSG_GET_DURATION, null, false), "a live player without a movie");
+        player.release();
+        assertEquals(0, player.sendMessage(handle, MSG_GET_DURATION, null, false), "a released handle finds no player");
+        assertEquals(0, player.sendMessage(handle, MSG_SET_VOLUME, "50", false));
         release.invoke(player, handle);  // a second release frees nothing twice
         QTKitAudioPlayer next = new QTKitAudioPlayer();
-        assertEquals(0, next.send(MSG_GET_STATE, null), "the library goes on as before");
+        assertEquals(-1, next.send(MSG_GET_DURATION, null), "the library goes on as before");
         next.release();
     }
 
