@@ -2,6 +2,10 @@
 // The video view: a movie view that the component bridge shows inside the Java
 // Cinelet's Canvas. Commands arrive as bridge messages on the main thread; queries come
 // through sendMessage on the Java caller's thread.
+//
+// The Java side's reference is its handle (Handles<Cinelet>); a query and a notification
+// hold a share for their call. The last share destroys the view on the main thread, after
+// the main-thread work that let it go, since its widgets live there.
 #include <jni.h>
 
 #include <atomic>
