@@ -52,6 +52,50 @@ class ViewReleaseRaceTest {
         release.invoke(view, next);
     }
 
+    /** Releases itself on another thread once made, before its Canvas has opened it. */
+    static final class ReleasedOnceMade extends Cinelet {
+        private static final long serialVersionUID = 1L;
+        volatile long made;
+
+        @Override
+        protected long createNativeView() {
+            long handle = super.createNativeView();
+            Thread other = new Thread(this::release);
+            other.start();
+            try {
+                other.join();
+            } catch (InterruptedException e) {
+                throw new AssertionError(e);
+            }
+            made = handle;
+            return handle;
+        }
+    }
+
+    @Test
+    void aViewReleasedBeforeItsCanvasOpensItStaysEmpty() {
+        ReleasedOnceMade view = new ReleasedOnceMade();
+        Frame frame = Screen.onEdt(() -> {
+            Frame shown = new Frame("released before open");
+            shown.setLayout(null);
+            shown.setBounds(40, 40, 300, 240);
+            view.setBounds(10, 10, 200, 150);
+            shown.add(view);
+            shown.setVisible(true);
+            return shown;
+        });
+        try {
+            assertTrue(Screen.eventually(() -> view.made != 0, Screen.HANG_MILLIS), "the view was made");
+            Screen.onEdt(() -> {});  // the Canvas has opened and attached what it was given
+            view.sendMessage(MSG_SET_VOLUME, "50");
+            assertTrue(MainThreadProbe.drain(), "the main thread runs on");
+            assertEquals(0, view.counterpart());
+            assertEquals(0, view.query(MSG_GET_VOLUME), "no view to ask");
+        } finally {
+            Screen.onEdt(frame::dispose);
+        }
+    }
+
     @Test
     void sendingToTheAudioPlayer() throws Exception {
         QTKitAudioPlayer[] player = new QTKitAudioPlayer[1];
