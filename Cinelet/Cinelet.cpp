@@ -1,7 +1,10 @@
 // libCinelet's video view: the Java Cinelet's native counterpart and its four exports.
 #include "Cinelet.h"
 
+#include "Handles.h"
 #include "JNIHelpers.h"
+#include "MethodTable.h"
+#include "MovieObservers.h"
 #include "QTKitCommands.h"
 #include "SecondsFromTime.h"
 #include "foundation/URL.h"
@@ -27,25 +30,15 @@ constexpr jint kNoTime = -1;
 
 }  // namespace
 
-Cinelet* Cinelet::initForJNI(JNIEnv* env, jobject caller) {
-    return new Cinelet(env, caller);
+std::shared_ptr<Cinelet> Cinelet::initForJNI(JNIEnv* env, jobject caller) {
+    std::shared_ptr<Cinelet> view(new Cinelet(env, caller), platform::ui::MainThreadDeleter{});
+    observeMovies(view);
+    view->setControllerVisible(true);
+    view->setEditable(false);
+    return view;
 }
 
-void Cinelet::release(Cinelet* view) {
-    platform::ui::forgetComponent(view);
-    delete view;
-}
-
-Cinelet::Cinelet(JNIEnv* env, jobject caller) : jref(env->NewGlobalRef(caller)) {
-    auto& center = NotificationCenter::defaultCenter();
-    auto handler = [this](const platform::ui::Notification& n) { updateStatus(n); };
-    center.addObserver(this, platform::movie::QTMovieDidEndNotification, nullptr, handler);
-    center.addObserver(this, platform::movie::QTMovieLoadStateDidChangeNotification, nullptr,
-                       handler);
-    center.addObserver(this, platform::movie::MoviePlaybackDidFailNotification, nullptr, handler);
-    setControllerVisible(true);
-    setEditable(false);
-}
+Cinelet::Cinelet(JNIEnv* env, jobject caller) : jref(env, caller) {}
 
 Cinelet::~Cinelet() {
     // No movie notification reaches this object once it starts going away. The movie
@@ -53,7 +46,7 @@ Cinelet::~Cinelet() {
     NotificationCenter::defaultCenter().removeObserver(this);
     setMovie(nullptr);
     destroyWidgets();
-    deleteGlobalRef(jref);
+    jref.reset();
     NSLog("Dealloc'ed video player!");
 }
 
@@ -168,7 +161,7 @@ void Cinelet::updateStatus(const platform::ui::Notification& notification) {
     auto current = movie();
     if (!current || notification.sender != current.get()) return;
     if (notification.name == platform::movie::QTMovieDidEndNotification) {
-        sendMessageToJava(jref, compCallbackMessageMethod, 0, std::nullopt);
+        sendMessageToJava(jref.get(), compCallbackMessageMethod, 0, std::nullopt);
         return;
     }
     if (notification.name == platform::movie::MoviePlaybackDidFailNotification) {
@@ -230,35 +223,36 @@ bool Cinelet::loadMovie(std::shared_ptr<Movie> loaded, const std::optional<Movie
     return false;
 }
 
+// JNI exports of com.vmq.melotrax.pc.mediaplayer.osx.Cinelet. The handle is the view's
+// address as the bridge's interface (its first base); 0 and a released handle find no view.
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_createNativeCounterpart(
     JNIEnv* env, jobject self) {
-    Cinelet* view = Cinelet::initForJNI(env, self);
-    // The handle is the view's address as the bridge's interface (its first base).
-    auto* component = static_cast<platform::ui::AWTCocoaComponent*>(view);
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(component));
+    std::shared_ptr<Cinelet> view = Cinelet::initForJNI(env, self);
+    const auto* component = static_cast<platform::ui::AWTCocoaComponent*>(view.get());
+    return Handles<Cinelet>::add(std::move(view), component);
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_releaseNativeCounterpart(
     JNIEnv*, jobject, jlong handle) {
-    auto* component =
-        reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
-    if (component) Cinelet::release(static_cast<Cinelet*>(component));
+    // Dead from here; no bridge message reaches the view after this. A delivery or query
+    // still running keeps its share, and the view goes with the last one.
+    if (std::shared_ptr<Cinelet> view = Handles<Cinelet>::release(handle))
+        platform::ui::forgetComponent(view.get());
 }
 
 JNIEXPORT jint JNICALL Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_sendMessage(
     JNIEnv* env, jobject, jlong handle, jint message, jobject content) {
-    auto* component =
-        reinterpret_cast<platform::ui::AWTCocoaComponent*>(static_cast<std::uintptr_t>(handle));
-    if (!component) return 0;  // no view: nothing to ask
-    return static_cast<Cinelet*>(component)->sendMessage(message, content, env);
+    std::shared_ptr<Cinelet> view = Handles<Cinelet>::find(handle);
+    return view ? view->sendMessage(message, content, env) : 0;  // no view: nothing to ask
 }
 
 JNIEXPORT void JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_Cinelet_initJavaMethods(JNIEnv* env, jclass type) {
+    // A class without the method fails its initialisation with the NoSuchMethodError.
     compCallbackMessageMethod =
-        env->GetMethodID(type, "receiveCallbackMessage", "(ILjava/lang/String;)V");
+        lookUpMethod(env, type, kReceiveCallbackMessage, IfMissing::kLeaveForJavaCaller);
 }
 
 }  // extern "C"

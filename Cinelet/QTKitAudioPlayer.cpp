@@ -3,8 +3,9 @@
 #include <exception>
 #include <future>
 
+#include "Handles.h"
 #include "JNIHelpers.h"
-#include "JniScoped.h"
+#include "MovieObservers.h"
 #include "QTKitCommands.h"
 #include "SecondsFromTime.h"
 #include "log/SystemLog.h"
@@ -38,38 +39,25 @@ private:
     std::promise<void> done_;
 };
 
-QTKitAudioPlayer* QTKitAudioPlayer::initForJNI(JNIEnv* env, jobject caller) {
+std::shared_ptr<QTKitAudioPlayer> QTKitAudioPlayer::initForJNI(JNIEnv* env, jobject caller) {
     auto player = std::make_shared<QTKitAudioPlayer>(env, caller);
-    std::weak_ptr<QTKitAudioPlayer> weak = player;
-    auto handler = [weak](const platform::ui::Notification& notification) {
-        if (auto self = weak.lock()) self->updateStatus(notification);
-    };
-    auto& center = platform::ui::NotificationCenter::defaultCenter();
-    center.addObserver(player.get(), platform::movie::QTMovieDidEndNotification, nullptr, handler);
-    // Movies load after their constructor has returned: the player learns how it went.
-    center.addObserver(player.get(), platform::movie::QTMovieLoadStateDidChangeNotification,
-                       nullptr, handler);
-    center.addObserver(player.get(), platform::movie::MoviePlaybackDidFailNotification, nullptr,
-                       handler);
-    player->javaReference_ = player;
-    return player.get();
+    observeMovies(player);
+    return player;
 }
 
-void QTKitAudioPlayer::release(QTKitAudioPlayer* player) {
-    player->released_ = true;
-    // Moved out first: the reset may destroy the player.
-    std::shared_ptr<QTKitAudioPlayer> reference = std::move(player->javaReference_);
-}
-
-QTKitAudioPlayer::QTKitAudioPlayer(JNIEnv* env, jobject caller) : jref(env->NewGlobalRef(caller)) {
+QTKitAudioPlayer::QTKitAudioPlayer(JNIEnv* env, jobject caller) : jref(env, caller) {
     platform::ui::startMainThread();
 }
 
 QTKitAudioPlayer::~QTKitAudioPlayer() {
-    deleteGlobalRef(jref);
+    jref.reset();
     platform::ui::NotificationCenter::defaultCenter().removeObserver(this);
     dropMovie();
     NSLog("Dealloc'ed audio player!");
+}
+
+bool QTKitAudioPlayer::live() const {
+    return Handles<QTKitAudioPlayer>::find(jnikit::handleOf(this)).get() == this;
 }
 
 platform::String QTKitAudioPlayer::getTypeAsFilename(jint message) {
@@ -91,13 +79,14 @@ platform::String QTKitAudioPlayer::getTypeAsFilename(jint message) {
 
 template <typename Loader>
 bool QTKitAudioPlayer::onMainThread(Loader loader, bool waitUntilDone) {
-    // The queued call holds the player, as a pending perform retains its target.
-    std::shared_ptr<QTKitAudioPlayer> self = shared_from_this();
+    // The queued call holds no share of the player: a load queued before release never
+    // runs after it, and the player need not outlive the queue.
+    std::weak_ptr<QTKitAudioPlayer> weak = weak_from_this();
     return platform::ui::startMainThread() &&
            platform::ui::performOnMainThread(
-               [self = std::move(self), loader = std::move(loader)]() mutable {
-                   // A load queued before release never runs after it.
-                   if (!self->released_) loader(*self);
+               [weak = std::move(weak), loader = std::move(loader)]() mutable {
+                   std::shared_ptr<QTKitAudioPlayer> self = weak.lock();
+                   if (self && self->live()) loader(*self);
                },
                waitUntilDone);
 }
@@ -315,7 +304,7 @@ void QTKitAudioPlayer::finishLoad(const void* sender) {
 }
 
 void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notification) {
-    if (released_) return;
+    if (!live()) return;
     if (notification.name == platform::movie::QTMovieLoadStateDidChangeNotification) {
         finishLoad(notification.sender);
         return;
@@ -332,39 +321,32 @@ void QTKitAudioPlayer::updateStatus(const platform::ui::Notification& notificati
         return;
     }
     if (notification.name != platform::movie::QTMovieDidEndNotification) return;
-    sendMessageToJava(jref, audioCallbackMessageMethod, 0, std::nullopt);
-    // The main thread stays attached and goes on to other observers' calls: an exception
-    // the host's callback threw must not stay pending there.
-    JniAttachment attachment;
-    if (JNIEnv* env = attachment.env(); env && env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
+    sendMessageToJava(jref.get(), audioCallbackMessageMethod, 0, std::nullopt);
 }
 
-// JNI exports of com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer.
+// JNI exports of com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer. The handle is the
+// player's address; 0 and a released handle find no player.
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_createNativeCounterpart(JNIEnv* env,
                                                                                   jobject caller) {
-    return static_cast<jlong>(
-        reinterpret_cast<std::uintptr_t>(QTKitAudioPlayer::initForJNI(env, caller)));
+    return Handles<QTKitAudioPlayer>::add(QTKitAudioPlayer::initForJNI(env, caller));
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_releaseNativeCounterpart(JNIEnv*, jobject,
                                                                                    jlong handle) {
-    if (handle == 0) return;
-    QTKitAudioPlayer::release(
-        reinterpret_cast<QTKitAudioPlayer*>(static_cast<std::uintptr_t>(handle)));
+    // Dead from here; a send or notification still running keeps its share, and the player
+    // goes with the last one.
+    Handles<QTKitAudioPlayer>::release(handle);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_sendMessage(
     JNIEnv* env, jobject, jlong handle, jint message, jobject content,
     jboolean isEventDispatchThread) {
-    if (handle == 0) return 0;
-    auto* player = reinterpret_cast<QTKitAudioPlayer*>(static_cast<std::uintptr_t>(handle));
+    std::shared_ptr<QTKitAudioPlayer> player = Handles<QTKitAudioPlayer>::find(handle);
+    if (!player) return 0;
     try {
         return player->sendMessage(message, content, env, isEventDispatchThread == JNI_TRUE);
     } catch (const std::exception& e) {
@@ -378,7 +360,7 @@ Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_sendMessage(
 extern "C" JNIEXPORT void JNICALL
 Java_com_vmq_melotrax_pc_mediaplayer_osx_QTKitAudioPlayer_initJavaMethods(JNIEnv* env,
                                                                           jclass type) {
-    jmethodID method = env->GetMethodID(type, "receiveCallbackMessage", "(ILjava/lang/String;)V");
-    if (!method) return;  // NoSuchMethodError stays pending for the caller
-    audioCallbackMessageMethod = method;
+    // A class without the method fails its initialisation with the NoSuchMethodError.
+    audioCallbackMessageMethod =
+        lookUpMethod(env, type, kReceiveCallbackMessage, IfMissing::kLeaveForJavaCaller);
 }

@@ -7,6 +7,10 @@
 // The movie lives in a MovieSlot: a Java thread takes its own reference for the length of
 // one message, so a loader that replaces or releases the movie on the main thread at the
 // same moment never frees it under that thread.
+//
+// The Java side's reference is its handle (Handles<QTKitAudioPlayer>). Exports and
+// notifications hold a share for their call; queued loaders hold none, and once the handle
+// is released neither a loader nor a notification acts any more.
 #include <jni.h>
 
 #include <atomic>
@@ -15,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "GlobalRef.h"
 #include "foundation/Types.h"
 #include "foundation/URL.h"
 #include "movie/DataReference.h"
@@ -27,14 +32,13 @@ struct Notification;
 
 class QTKitAudioPlayer : public std::enable_shared_from_this<QTKitAudioPlayer> {
 public:
-    // The Java side's reference: the player lives until it is released and every load
-    // queued for it has run.
-    static QTKitAudioPlayer* initForJNI(JNIEnv* env, jobject caller);
-    static void release(QTKitAudioPlayer* player);
+    // A new player for the Java object `caller`, subscribed to the movie notifications.
+    static std::shared_ptr<QTKitAudioPlayer> initForJNI(JNIEnv* env, jobject caller);
 
     ~QTKitAudioPlayer();  // dealloc
 
     jint sendMessage(jint message, jobject content, JNIEnv* env, bool isEventDispatchThread);
+    void updateStatus(const platform::ui::Notification& notification);
 
     static platform::String getTypeAsFilename(jint message);
 
@@ -64,11 +68,13 @@ private:
                 const std::optional<platform::movie::MovieError>& error, Loading loading);
     void dropMovie();
     void startIfRequested(const std::shared_ptr<platform::movie::Movie>& movie, bool logVolume);
-    void updateStatus(const platform::ui::Notification& notification);
+    // Not released yet: the Java side's handle still finds this player.
+    bool live() const;
     void finishLoad(const void* sender);
     std::optional<Loading> takeLoading(const platform::movie::Movie* only);
     void logLoadError(const Loading& loading, const platform::movie::MovieError& error) const;
-    // Queues a loader on the main thread; false when there is no main thread.
+    // Queues a loader on the main thread, to run only while the player is live; false when
+    // there is no main thread.
     template <typename Loader>
     bool onMainThread(Loader loader, bool waitUntilDone);
 
@@ -77,13 +83,10 @@ private:
     jint setVolume(const std::shared_ptr<platform::movie::Movie>& movie, JNIEnv* env,
                    jobject content);
 
-    jobject jref;
+    GlobalRef jref;
     std::atomic<float> currentVolume{0.0f};
     platform::movie::MovieSlot movie;
     std::atomic<bool> playreq{false};
-    std::shared_ptr<QTKitAudioPlayer> javaReference_;  // this player, until release
-    // Set by release: loaders and messages queued before it do nothing when they run.
-    std::atomic<bool> released_{false};
     std::mutex loadingLock_;  // loading_, origin_
     std::optional<Loading> loading_;
     std::string origin_;  // where the current movie came from

@@ -1,6 +1,12 @@
 #pragma once
 // The message numbers of the host class QTKitCommands, shared by the video view and the
-// audio player: bridge messages and queries alike.
+// audio player: bridge messages and queries alike; and the one method both host classes
+// are called back on.
+#include "MethodTable.h"
+
+inline constexpr JavaMethod kReceiveCallbackMessage{"receiveCallbackMessage",
+                                                    "(ILjava/lang/String;)V"};
+
 enum QTKitCommand : int {
     MSG_LOAD_FILE = 0,
     MSG_LOAD_URL = 1,

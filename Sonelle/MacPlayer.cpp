@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "JNIHelpers.h"
+#include "JavaCall.h"
 #include "JniScoped.h"
+#include "MethodTable.h"
 #include "PendingException.h"
 #include "ThreadDetach.h"
 #include "src/RegionCompletion.h"
@@ -20,20 +22,19 @@ OSStatus logFailure(const char* step, OSStatus err) {
     return err;
 }
 
+constexpr JavaMethod kHandleEndOfMedia{"handleEndOfMedia", "(ILjava/lang/String;)V"};
+
 ComponentDescription describe(OSType type, OSType subType) {
     return ComponentDescription{type, subType, kAudioUnitManufacturer_Apple, 0, 0};
 }
 
 }  // namespace
 
-MacPlayer::MacPlayer(JNIEnv* env, jobject proxy) {
-    if (env && proxy) jref = env->NewGlobalRef(proxy);
-}
+MacPlayer::MacPlayer(JNIEnv* env, jobject proxy) : jref(env, proxy) {}
 
 MacPlayer::~MacPlayer() {
     // A player whose Open failed still holds what it had built.
     if (mGraph || mAudioFile) Close();
-    if (jref) deleteGlobalRef(jref);
 }
 
 int MacPlayer::Open(std::unique_ptr<DataSource> source) {
@@ -333,18 +334,13 @@ int MacPlayer::NotifyEndOfMedia(OSStatus status, const char* text) {
     // This thread stays attached for the next notification, until it ends.
     attachment.keepAttached();
     if (attachment.attachedHere()) DetachFromJvmAtThreadExit();
-    jobject proxy = jref;
-    jmethodID method =
-        getMethodForInstance(env, proxy, "handleEndOfMedia", "(ILjava/lang/String;)V");
-    if (!method) {
-        clearPendingException(env);  // a platform thread has no Java caller
-        return -1;
-    }
+    // Looked up every time; a proxy without it is told nothing.
+    jmethodID method = lookUpMethodOf(env, jref.get(), kHandleEndOfMedia);
+    if (!method) return -1;
     LocalRef<jstring> message(env, text ? env->NewStringUTF(text) : nullptr);
     // No memory for the text: no call with that exception pending.
     if (clearPendingException(env)) return -1;
-    // The host may release this player from inside the call; only locals are used after.
-    env->CallVoidMethod(proxy, method, static_cast<jint>(status), message.get());
-    clearPendingException(env);  // a platform thread has no Java caller
+    // A platform thread: what the host throws is described and cleared.
+    JavaCall(env).callVoid(jref.get(), method, static_cast<jint>(status), message.get());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "DataSource.h"
+#include "GlobalRef.h"
 #include "audio/AUGraph.h"
 
 class MacPlayer {
@@ -57,7 +58,7 @@ private:
     AudioStreamBasicDescription mFileFormat{};
     double mPauseSampleTime = 0;
     int mState = kClosed;
-    jobject jref = nullptr;
+    GlobalRef jref;  // the proxy, called back at the end of media
     std::mutex mMutex;
 };
 

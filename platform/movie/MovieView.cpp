@@ -51,21 +51,17 @@ std::shared_ptr<MovieVideoOutput> MovieView::videoOutput() const {
 
 void MovieView::setMovie(std::shared_ptr<Movie> movie) {
     bool empty = movie == nullptr;
-    {
-        std::lock_guard lock(movieLock_);
-        movie_.swap(movie);
-    }
+    std::shared_ptr<Movie> previous = movie_.exchange(std::move(movie));
     onMainThread([this, empty] {
         if (!live()) return;
         if (empty) widgets_->video.clear();
         widgets_->controller.refresh();
     });
-    // `movie` now holds the previous one, released here outside the lock.
+    // `previous` is released here, once the widgets have been brought up to date.
 }
 
 std::shared_ptr<Movie> MovieView::movie() const {
-    std::lock_guard lock(movieLock_);
-    return movie_;
+    return movie_.load();
 }
 
 void MovieView::pause() {

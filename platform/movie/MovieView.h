@@ -10,13 +10,13 @@
 // stays alive while a caller uses it even when the main thread replaces it meanwhile.
 #include <atomic>
 #include <memory>
-#include <mutex>
+
+#include "movie/MovieSlot.h"
 
 struct _GtkWidget;
 
 namespace platform::movie {
 
-class Movie;
 class MovieVideoOutput;
 class MovieViewWidgets;
 class MovieViewVideoOutput;
@@ -88,8 +88,7 @@ private:
     friend class MovieViewWidgets;
     friend class MovieViewVideoOutput;
 
-    mutable std::mutex movieLock_;
-    std::shared_ptr<Movie> movie_;
+    MovieSlot movie_;
     std::unique_ptr<MovieViewWidgets> widgets_;  // main thread only
     std::shared_ptr<MovieViewVideoOutput> videoOutput_;
     // Read by any thread, applied to the widgets on the main thread.

@@ -62,11 +62,11 @@ ControllerBar::ControllerBar(MovieView& view)
     gtk_box_pack_start(GTK_BOX(bar_), time_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(bar_), volume_, FALSE, FALSE, 0);
 
-    g_signal_connect(play_, "clicked", G_CALLBACK(onPlayClicked), this);
-    g_signal_connect(position_, "change-value", G_CALLBACK(onSeek), this);
-    g_signal_connect(position_, "button-press-event", G_CALLBACK(onSliderPress), this);
-    g_signal_connect(position_, "button-release-event", G_CALLBACK(onSliderRelease), this);
-    g_signal_connect(volume_, "change-value", G_CALLBACK(onVolume), this);
+    connectWidgetSignal(play_, "clicked", G_CALLBACK(onPlayClicked), this);
+    connectWidgetSignal(position_, "change-value", G_CALLBACK(onSeek), this);
+    connectWidgetSignal(position_, "button-press-event", G_CALLBACK(onSliderPress), this);
+    connectWidgetSignal(position_, "button-release-event", G_CALLBACK(onSliderRelease), this);
+    connectWidgetSignal(volume_, "change-value", G_CALLBACK(onVolume), this);
     // Shown and hidden by the view only, not by a window's show-all.
     gtk_widget_show_all(bar_);
     gtk_widget_set_no_show_all(bar_, TRUE);

@@ -37,7 +37,7 @@ void FullScreen::enter(MovieViewWidgets& widgets) {
     gtk_window_set_default_size(GTK_WINDOW(window_), area.width, area.height);
     gtk_window_fullscreen(GTK_WINDOW(window_));
     widgets.placeContent(window_);
-    g_signal_connect(window_, "map-event", G_CALLBACK(takeFocus), nullptr);
+    connectWidgetSignal(window_, "map-event", G_CALLBACK(takeFocus), nullptr);
     gtk_widget_show(window_);  // the controller bar stays as it was
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(widgets.video.widget());

@@ -6,14 +6,14 @@ namespace {
 
 GtkWidget* item(GtkWidget* menu, const char* label, GCallback handler, gpointer self) {
     GtkWidget* entry = gtk_menu_item_new_with_label(label);
-    g_signal_connect(entry, "activate", handler, self);
+    connectWidgetSignal(entry, "activate", handler, self);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
     return entry;
 }
 
 GtkWidget* check(GtkWidget* menu, const char* label, GCallback handler, gpointer self) {
     GtkWidget* entry = gtk_check_menu_item_new_with_label(label);
-    g_signal_connect(entry, "toggled", handler, self);
+    connectWidgetSignal(entry, "toggled", handler, self);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
     return entry;
 }

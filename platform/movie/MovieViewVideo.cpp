@@ -9,8 +9,8 @@ VideoArea::VideoArea(MovieView& view) : view_(view), box_(gtk_event_box_new()) {
     gtk_widget_set_vexpand(box_, TRUE);
     gtk_widget_set_can_focus(box_, TRUE);
     gtk_widget_add_events(box_, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
-    g_signal_connect(box_, "button-press-event", G_CALLBACK(onButtonPress), this);
-    g_signal_connect(box_, "key-press-event", G_CALLBACK(onKeyPress), this);
+    connectWidgetSignal(box_, "button-press-event", G_CALLBACK(onButtonPress), this);
+    connectWidgetSignal(box_, "key-press-event", G_CALLBACK(onKeyPress), this);
 }
 
 VideoArea::~VideoArea() {

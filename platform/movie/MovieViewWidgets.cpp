@@ -46,8 +46,8 @@ MovieViewWidgets::MovieViewWidgets(MovieView& view)
     gtk_widget_set_visible(controller.widget(), view.isControllerVisible());
     video.setPreservesAspectRatio(view.preservesAspectRatio());
     menu_ = std::make_unique<ContextMenu>(view, content_);
-    g_signal_connect(root_.get(), "destroy", G_CALLBACK(onRootDestroyed), this);
-    g_signal_connect(root_.get(), "hierarchy-changed", G_CALLBACK(onHierarchyChanged), this);
+    connectWidgetSignal(root_.get(), "destroy", G_CALLBACK(onRootDestroyed), this);
+    connectWidgetSignal(root_.get(), "hierarchy-changed", G_CALLBACK(onHierarchyChanged), this);
     gtk_widget_show(parking_);
     placeContent();
 }

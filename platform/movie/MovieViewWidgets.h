@@ -12,6 +12,7 @@
 #include "movie/MovieVideoOutput.h"
 #include "movie/MovieView.h"
 #include "ui/MainThread.h"
+#include "ui/MainThreadWork.h"
 
 namespace platform::movie {
 
@@ -196,5 +197,13 @@ unsigned short virtualKeyCode(guint keyval);
 
 // Runs the call on the main thread and waits for it; false when it could not run.
 bool onMainThread(const std::function<void()>& call);
+
+// Connects a handler of one of the view's widgets, run as main-thread work: the handlers
+// reach the view's subclass (keys, menus) and GTK, and GTK holds GDK's lock as it emits.
+inline gulong connectWidgetSignal(gpointer widget, const char* signal, GCallback handler,
+                                  gpointer self) {
+    return ui::connectMainThreadSignal(widget, signal, handler, self, nullptr,
+                                       ui::GdkLock::kHeldByEmitter);
+}
 
 }  // namespace platform::movie

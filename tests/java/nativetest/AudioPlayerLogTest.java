@@ -118,6 +118,19 @@ class AudioPlayerLogTest {
     }
 
     @Test
+    void aPlayerReleasedInsideItsEndCallbackGoesOnceTheCallbackHasReturned() {
+        Run run = run(Map.of(), "release-in-callback");
+        assertEquals("true", run.results().get("ended"));
+        assertEquals("0 0", run.results().get("inCallback"), "released: no handle, and a send answers 0");
+        assertEquals("true", run.results().get("nextEnded"), "the next player plays to its end");
+        // The released player, the next one and the scenario's own session.
+        assertEquals(3, run.count(PREFIX + "Dealloc'ed audio player!$"), run.log());
+        int returned = run.log().indexOf("the end callback returns");
+        assertTrue(returned >= 0 && returned < run.log().indexOf("Dealloc'ed audio player!"),
+                   "freed while its callback ran:\n" + run.log());
+    }
+
+    @Test
     void withoutASoundServerTheLoadFailsWithAClearText() {
         Run run = run(Map.of("PULSE_SERVER", "unix:" + dir.resolve("no-server")), "noserver");
         assertEquals("0", run.results().get("state"));

@@ -2,10 +2,13 @@ package nativetest;
 
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
 
+import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
 import java.awt.EventQueue;
 import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 
 /**
  * Audio player scenarios run in a child JVM, whose native log the test reads; results
@@ -23,6 +26,7 @@ public final class AudioPlayerScenario {
                 case "threads" -> threads(session, media);
                 case "requests" -> requests(session, media);
                 case "release" -> release(media);
+                case "release-in-callback" -> releaseInCallback(media);
                 case "noserver" -> {
                     session.loadFile(media);
                     result("state", session.state());
@@ -106,6 +110,27 @@ public final class AudioPlayerScenario {
         });
         MainThreadProbe.drain();  // what was queued has run
         result("released", 1);
+    }
+
+    /** A player released inside its end callback; then another one plays to its end. */
+    static void releaseInCallback(Path media) throws Exception {
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        CountDownLatch ended = new CountDownLatch(1);
+        player.setCallbackListener((p, message, text) -> {
+            p.release();
+            result("inCallback", p.handle() + " " + p.send(MSG_GET_STATE, null));
+            System.err.println("the end callback returns");
+            ended.countDown();
+        });
+        player.send(MSG_LOAD_FILE, media.toString());
+        player.send(MSG_PLAY, null);
+        result("ended", ended.await(60, TimeUnit.SECONDS));
+        MainThreadProbe.drain();
+        try (AudioPlayerSession next = new AudioPlayerSession()) {
+            next.loadFile(media);
+            next.send(MSG_PLAY);
+            result("nextEnded", next.awaitCallbacks(1, 60));
+        }
     }
 
     /**

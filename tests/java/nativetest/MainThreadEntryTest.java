@@ -1,14 +1,20 @@
 package nativetest;
 
+import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
 import static nativetest.Screen.eventually;
 import static nativetest.Screen.onEdt;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import java.awt.Color;
 import java.awt.Frame;
+import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
+import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.EnumSource;
 import org.junit.jupiter.api.Test;
@@ -52,6 +58,37 @@ class MainThreadEntryTest {
         } finally {
             onEdt(f::dispose);
             v.release();
+        }
+    }
+
+    /**
+     * The video view's end callback runs on the main thread, which is busy with it: a volume
+     * another thread sends meanwhile is queued, and the callback's own volume behind it.
+     */
+    @Test
+    void aMessageSentFromTheVideoViewsEndCallbackArrivesAfterTheMessagesSentBeforeIt(@TempDir Path dir) {
+        Path movie = Sound.make(dir, "silent.mp4", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=10:d=0.5",
+                                "-c:v", "libx264", "-pix_fmt", "yuv420p");
+        Cinelet view = new Cinelet();
+        List<String> callbacks = new CopyOnWriteArrayList<>();
+        view.addListener((message, text) -> {
+            Thread other = new Thread(() -> view.sendMessage(MSG_SET_VOLUME, "10"));
+            other.start();
+            try {
+                other.join();
+            } catch (InterruptedException e) {
+                throw new AssertionError(e);
+            }
+            view.sendMessage(MSG_SET_VOLUME, "50");
+            callbacks.add(message + " on " + Thread.currentThread().getName());
+        });
+        try (VideoWindow w = new VideoWindow(view, 40, 40, 160, 120)) {
+            w.send(MSG_LOAD_FILE, movie.toString());
+            w.send(MSG_PLAY, null);
+            assertTrue(eventually(() -> !callbacks.isEmpty(), Screen.HANG_MILLIS), "the end of the movie");
+            assertEquals(List.of("0 on Main thread"), callbacks);
+            assertTrue(MainThreadProbe.drain());
+            assertEquals(50, w.query(MSG_GET_VOLUME), "the callback's volume came last");
         }
     }
 

@@ -7,7 +7,10 @@ import com.vmq.melotrax.pc.io.discwright.CDImportTrackInfo;
 import com.vmq.melotrax.pc.io.discwright.Discwright;
 import com.vmq.melotrax.pc.io.discwright.MacBurnJob;
 import com.vmq.melotrax.pc.io.discwright.MacCDImportJob;
+import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import com.vmq.melotrax.pc.mediaplayer.osx.MacAudioCDController;
+import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
+import com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands;
 import com.vmq.melotrax.pc.player.MacPlayerProxy;
 import com.vmq.melotrax.pc.x.FileDS;
 import java.util.ArrayList;
@@ -15,6 +18,8 @@ import java.util.List;
 import java.util.concurrent.Semaphore;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.function.BiConsumer;
+import java.util.function.IntUnaryOperator;
 
 /**
  * For a child JVM: a host listener that throws from every callback of one library (the
@@ -33,6 +38,8 @@ public final class ThrowingListenerScenario {
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
             case "end-of-media" -> endOfMedia(args[1]);
+            case "end-of-audio" -> endOfAudio(args[1]);
+            case "end-of-movie" -> endOfMovie(args[1]);
             case "cd-found" -> cdFound();
             case "burn-progress" -> burnProgress();
             case "import-progress" -> importProgress(args[1], args[2], args[3]);
@@ -68,6 +75,72 @@ public final class ThrowingListenerScenario {
             System.out.println("volume " + proxy.doGetVolume(handle) + " duration " + proxy.getDuration(handle));
         } finally {
             proxy.dealloc(handle);
+        }
+    }
+
+    /** Callbacks that tell an end: each one recorded (message:text:thread), then thrown from. */
+    static final class Ends {
+        private final String kind;
+        private final Semaphore arrived = new Semaphore(0);
+        private final List<String> seen = new ArrayList<>();
+
+        Ends(String kind) {
+            this.kind = kind;
+        }
+
+        void arrive(int message, String text) {
+            synchronized (seen) {
+                seen.add(message + ":" + text + ":" + Thread.currentThread().getName());
+            }
+            arrived.release();
+            throw broke(kind);
+        }
+
+        boolean await() throws InterruptedException {
+            return arrived.tryAcquire(60, TimeUnit.SECONDS);
+        }
+
+        String told(boolean both) {
+            synchronized (seen) {
+                return "ends " + (both ? "2" : "missing") + " " + seen;
+            }
+        }
+    }
+
+    /** Two plays of the file to the end, the second after a seek back; then volume 50, read back. */
+    static void twoEndsThenVolume(Ends ends, BiConsumer<Integer, Object> send, IntUnaryOperator query,
+                                  String file) throws InterruptedException {
+        send.accept(QTKitCommands.MSG_LOAD_FILE, file);
+        send.accept(QTKitCommands.MSG_PLAY, null);
+        boolean first = ends.await();
+        send.accept(QTKitCommands.MSG_SET_POSITION, "0");
+        send.accept(QTKitCommands.MSG_PLAY, null);
+        boolean second = ends.await();
+        send.accept(QTKitCommands.MSG_SET_VOLUME, "50");
+        MainThreadProbe.drain();  // a bridge message has been read on the main thread, where the listener threw
+        System.out.println(ends.told(first && second));
+        System.out.println("volume " + query.applyAsInt(QTKitCommands.MSG_GET_VOLUME));
+    }
+
+    /** The window-less audio player. */
+    static void endOfAudio(String file) throws Exception {
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        Ends ends = new Ends("end of audio");
+        player.setCallbackListener((p, message, text) -> ends.arrive(message, text));
+        try {
+            twoEndsThenVolume(ends, player::send, message -> player.send(message, null), file);
+        } finally {
+            player.release();
+        }
+    }
+
+    /** The video view in a Frame: its commands are bridge messages, read on the main thread. */
+    static void endOfMovie(String file) throws Exception {
+        Cinelet view = new Cinelet();
+        Ends ends = new Ends("end of movie");
+        view.addListener(ends::arrive);
+        try (VideoWindow window = new VideoWindow(view, 40, 40, 160, 120)) {
+            twoEndsThenVolume(ends, window::send, window::query, file);
         }
     }
 

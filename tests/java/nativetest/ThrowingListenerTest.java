@@ -11,9 +11,9 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
 /**
- * A host listener that throws from every callback of libSonelle's player, libCinelet's CD
- * controller, libDiscwright's burn and libRipwell's import (the browser's: BrowserBoundaryTest,
- * on an X server of its own), in child JVMs with -Xcheck:jni:
+ * A host listener that throws from every callback of libSonelle's player, libCinelet's audio
+ * player, video view and CD controller, libDiscwright's burn and libRipwell's import (the
+ * browser's: BrowserBoundaryTest, on an X server of its own), in child JVMs with -Xcheck:jni:
  * no JNI misuse, each exception described exactly once (or, for the CD poll, handed to its
  * Java caller and described nowhere), and every call after it answered right.
  */
@@ -49,6 +49,26 @@ class ThrowingListenerTest {
         List<String> lines = run(Map.of(), 1, "end-of-media", sine.toString());
         assertEquals("ends 2 [0:, 0:]", lines.get(0), "both ends, status 0 and no text");
         assertEquals("volume 50 duration 400", lines.get(1));
+        assertEquals("threw 2", lines.get(2));
+    }
+
+    @Test
+    void theEndOfAudioThrowingLeavesTheNextEndAndTheVolumeRight() {
+        Path sine = Sound.sine(dir, "short.wav", 600, 0.4);
+        List<String> lines = run(Map.of(), 1, "end-of-audio", sine.toString());
+        assertEquals("ends 2 [0:null:Main thread, 0:null:Main thread]", lines.get(0));
+        assertEquals("volume 50", lines.get(1));
+        assertEquals("threw 2", lines.get(2));
+    }
+
+    @Test
+    void theEndOfMovieThrowingOnTheMainThreadLeavesItsNextMessageRight() {
+        Path movie = Sound.make(dir, "short.mp4", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=10:d=0.5",
+                                "-f", "lavfi", "-i", "sine=frequency=600:duration=0.5", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest");
+        List<String> lines = run(Map.of(), 1, "end-of-movie", movie.toString());
+        assertEquals("ends 2 [0:null:Main thread, 0:null:Main thread]", lines.get(0));
+        assertEquals("volume 50", lines.get(1), "the volume message after the throw read right");
         assertEquals("threw 2", lines.get(2));
     }
 

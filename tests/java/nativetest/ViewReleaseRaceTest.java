@@ -1,12 +1,15 @@
 package nativetest;
 
 import static com.vmq.melotrax.pc.mediaplayer.osx.QTKitCommands.*;
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import com.vmq.melotrax.pc.mediaplayer.osx.QTKitAudioPlayer;
 import java.awt.Component;
 import java.awt.Frame;
+import java.lang.reflect.Method;
+import java.util.List;
 import java.util.Random;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.BiConsumer;
@@ -17,10 +20,90 @@ import org.junit.jupiter.api.Test;
 
 /**
  * libCinelet's audio player and video view: four threads sending and querying while a
- * fifth releases, 200 rounds each (ReleaseRaceTest's race), no crash and no hang. (The
+ * fifth releases, 200 rounds each (ReleaseRaceTest's race), no crash and no hang; and a
+ * released handle passed to their exports straight, past the host classes' guard. (The
  * browser's view races in BrowserBoundaryTest, on an X server of its own.)
  */
 class ViewReleaseRaceTest {
+    @Test
+    void aReleasedAudioPlayerHandleFindsNoPlayer() throws Exception {
+        Method release = QTKitAudioPlayer.class.getDeclaredMethod("releaseNativeCounterpart", long.class);
+        release.setAccessible(true);
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        long handle = player.handle();
+        assertEquals(-1, player.sendMessage(handle, MSG_GET_DURATION, null, false), "a live player without a movie");
+        player.release();
+        assertEquals(0, player.sendMessage(handle, MSG_GET_DURATION, null, false), "a released handle finds no player");
+        assertEquals(0, player.sendMessage(handle, MSG_SET_VOLUME, "50", false));
+        release.invoke(player, handle);  // a second release frees nothing twice
+        QTKitAudioPlayer next = new QTKitAudioPlayer();
+        assertEquals(-1, next.send(MSG_GET_DURATION, null), "the library goes on as before");
+        next.release();
+    }
+
+    @Test
+    void aReleasedVideoViewHandleFindsNoView() throws Exception {
+        // The view's own exports, straight: no window needed.
+        Method create = Cinelet.class.getDeclaredMethod("createNativeCounterpart");
+        Method send = Cinelet.class.getDeclaredMethod("sendMessage", long.class, int.class, Object.class);
+        Method release = Cinelet.class.getDeclaredMethod("releaseNativeCounterpart", long.class);
+        for (Method m : List.of(create, send, release)) m.setAccessible(true);
+        Cinelet view = new Cinelet();
+        long handle = (long) create.invoke(view);
+        assertTrue(handle != 0);
+        assertEquals(-1, send.invoke(view, handle, MSG_GET_DURATION, null), "a live view without a movie");
+        release.invoke(view, handle);
+        assertEquals(0, send.invoke(view, handle, MSG_GET_DURATION, null), "a released handle finds no view");
+        release.invoke(view, handle);  // a second release frees nothing twice
+        long next = (long) create.invoke(view);
+        assertEquals(-1, send.invoke(view, next, MSG_GET_DURATION, null), "the library goes on as before");
+        release.invoke(view, next);
+    }
+
+    /** Releases itself on another thread once made, before its Canvas has opened it. */
+    static final class ReleasedOnceMade extends Cinelet {
+        private static final long serialVersionUID = 1L;
+        volatile long made;
+
+        @Override
+        protected long createNativeView() {
+            long handle = super.createNativeView();
+            Thread other = new Thread(this::release);
+            other.start();
+            try {
+                other.join();
+            } catch (InterruptedException e) {
+                throw new AssertionError(e);
+            }
+            made = handle;
+            return handle;
+        }
+    }
+
+    @Test
+    void aViewReleasedBeforeItsCanvasOpensItStaysEmpty() {
+        ReleasedOnceMade view = new ReleasedOnceMade();
+        Frame frame = Screen.onEdt(() -> {
+            Frame shown = new Frame("released before open");
+            shown.setLayout(null);
+            shown.setBounds(40, 40, 300, 240);
+            view.setBounds(10, 10, 200, 150);
+            shown.add(view);
+            shown.setVisible(true);
+            return shown;
+        });
+        try {
+            assertTrue(Screen.eventually(() -> view.made != 0, Screen.HANG_MILLIS), "the view was made");
+            Screen.onEdt(() -> {});  // the Canvas has opened and attached what it was given
+            view.sendMessage(MSG_SET_VOLUME, "50");
+            assertTrue(MainThreadProbe.drain(), "the main thread runs on");
+            assertEquals(0, view.counterpart());
+            assertEquals(0, view.query(MSG_GET_VOLUME), "no view to ask");
+        } finally {
+            Screen.onEdt(frame::dispose);
+        }
+    }
+
     @Test
     void sendingToTheAudioPlayer() throws Exception {
         QTKitAudioPlayer[] player = new QTKitAudioPlayer[1];

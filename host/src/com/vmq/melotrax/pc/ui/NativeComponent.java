@@ -98,6 +98,15 @@ public abstract class NativeComponent extends Canvas {
      */
     protected abstract long createNativeView();
 
+    /**
+     * Hands the view made by createNativeView to the desktop, which shows it from here on;
+     * the bridge, 0 when it cannot show it. A subclass whose view may be released meanwhile
+     * keeps it from release for the call and answers 0 for a view released already.
+     */
+    protected long openView(long view) {
+        return nativeOpen(view);
+    }
+
     /** Delivers the pair to the view's message entry on the main thread, in order. */
     public void sendMessage(int message, Object content) {
         synchronized (messageLock) {
@@ -188,12 +197,12 @@ public abstract class NativeComponent extends Canvas {
             viewMade = true;
             // Outside the message lock: the view's own code may send messages.
             long view = createNativeView();
-            long made = view == 0 ? 0 : nativeOpen(view);
+            long made = view == 0 ? 0 : openView(view);
             if (view == 0) {
                 System.err.println(getClass().getName() + ": no native view; the component stays empty");
             } else if (made == 0) {
                 System.err.println(getClass().getName()
-                                   + ": the desktop's main thread is not running; the view stays hidden");
+                                   + ": the view was released, or the desktop's main thread is not running; it stays hidden");
             }
             synchronized (messageLock) {
                 bridge = made;

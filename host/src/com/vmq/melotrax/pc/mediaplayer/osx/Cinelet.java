@@ -45,6 +45,12 @@ public class Cinelet extends NativeComponent {
         return 0;
     }
 
+    @Override
+    protected long openView(long view) {
+        // A release on another thread waits until the desktop has the view, then takes it back.
+        return counterpart.use(handle -> handle != 0 && handle == view ? super.openView(handle) : 0L);
+    }
+
     /** A query (duration, position, volume, state); 0 without a native view. */
     public int query(int message) {
         return counterpart.useInt(handle -> handle == 0 ? 0 : sendMessage(handle, message, null));
