@@ -118,9 +118,12 @@ class AudioPlayerCyclesTest {
         session.close();
     }
 
-    /** Waits until `value` drops to `limit`, the main thread having finished its work. */
+    /**
+     * Waits until `value` drops to `limit`, the main thread and the movies' worker having
+     * finished their work (a minute: a busy machine tears pipelines down slowly).
+     */
     static int settle(java.util.function.IntSupplier value, int limit) throws InterruptedException {
-        long deadline = System.nanoTime() + 20_000_000_000L;
+        long deadline = System.nanoTime() + 60_000_000_000L;
         int now = value.getAsInt();
         while (now > limit && System.nanoTime() < deadline) {
             Thread.sleep(100);
