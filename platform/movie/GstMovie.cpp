@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "movie/MovieWorker.h"
+#include "movie/Mp3EncoderTag.h"
 #include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
 
@@ -133,6 +134,7 @@ std::optional<MovieError> GstMovie::assemble(Pipeline& pipeline) {
     if (!ensureGStreamer(&error)) return error;
     if ((error = unsupportedSource(uri_))) return error;
     if (!(pipeline.playbin = makeElement("playbin", nullptr, &error))) return error;
+    readFfmpegEncoderTags(pipeline.playbin);
     if (!(pipeline.audioSink = makeElement("pulsesink", "audio-out", &error))) return error;
     if ((error = connectAudio(pipeline.audioSink))) return error;
     keepSoundServerLoop();

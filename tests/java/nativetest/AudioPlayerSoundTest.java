@@ -107,6 +107,9 @@ class AudioPlayerSoundTest {
         "file, minute.wav,      59",
         "url,  minute.mp3,      59",
         "url,  live/minute.aac, -1",  // no length, and ADTS has no header that tells it
+        // 2.98 s of sound; the encoder's delay and padding make 3.03 s of frames.
+        "file, nearly3.mp3,     2",
+        "url,  nearly3.mp3,     2",
     })
     void durationsAreWholeSecondsAndMinusOneWhenNotKnown(String kind, String name, int seconds)
         throws Exception {
@@ -114,6 +117,7 @@ class AudioPlayerSoundTest {
             tone("minute.wav", 300, 59.9, "-ar", "8000");
             tone("minute.mp3", 300, 59.9, "-b:a", "64k");
             tone("minute.aac", 300, 59.9, "-c:a", "aac", "-b:a", "64k", "-f", "adts");
+            tone("nearly3.mp3", 300, 2.98);
         }
         try (AudioPlayerSession session = new AudioPlayerSession()) {
             if (kind.equals("file")) {
