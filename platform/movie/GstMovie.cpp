@@ -523,6 +523,8 @@ QTTime GstMovie::duration() const {
 QTTime GstMovie::currentTime() const {
     gint64 target = seekTarget_;
     if (target >= 0) return QTMakeTime(target, GST_SECOND);
+    // Played to its end, it is at its end: the sink's clock stops a few samples short of it.
+    if (gint64 end = duration_; ended_ && end >= 0) return QTMakeTime(end, GST_SECOND);
     if (!ui::isMainThread()) {
         refreshTimes();
     } else if (!refreshQueued_.exchange(true)) {
