@@ -3,7 +3,8 @@
 # on the same private sound server and the same files:
 #   start latency, ms from MSG_PLAY to the first sound at the sink, for a file and an http: URL
 #   (and from the load request to the first sound), vs gst-launch-1.0 from its start;
-#   first sound after play on a prerolled movie vs libSonelle's player and a bare prerolled playbin;
+#   first sound after play on a prerolled movie vs libSonelle's player and a bare prerolled playbin
+#   (on the same file, and on a copy whose encoder tag is named as GStreamer's parser reads it);
 #   CPU per minute of MP3 playback vs gst-launch-1.0 and vs libSonelle's player.
 # usage: qtplayer.bench.sh <build-dir>
 set -euo pipefail
@@ -24,6 +25,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
 seconds=${BENCH_SECONDS:-20}
 ff -f lavfi -i "sine=f=1000:d=2" -ac 2 -b:a 192k "$work/tone.mp3"
+# FFmpeg names itself in the MP3's encoder tag; GStreamer's parser reads the encoder's delay
+# only under LAME's name. The copy differs in those four bytes (the tag's, after the ID3 tag's).
+cp "$work/tone.mp3" "$work/tone-lame.mp3"
+at=$(grep -obUaE 'Lav[cf][0-9]+\.[0-9]+' "$work/tone.mp3" | tail -1 | cut -d: -f1)
+printf LAME | dd of="$work/tone-lame.mp3" bs=1 seek="$at" conv=notrunc status=none
 ff -f lavfi -i "anoisesrc=d=$seconds:c=pink:a=0.3" -ac 2 -ar 44100 -b:a 192k "$work/music.mp3"
 
 echo "start latency, ms to the first sound at the null sink (median of 5):"
@@ -39,13 +45,16 @@ for kind in start starturl; do
 done
 
 echo "first sound, ms from play on a prerolled (or open) item to the first sound at the null sink (median of 5):"
-for _ in 1 2 3 4 5; do run firstsound "$work/tone.mp3" "$build/bench/bare_playbin"; done >"$work/first"
+for _ in 1 2 3 4 5; do
+    run firstsound "$work/tone.mp3" "$build/bench/bare_playbin" "$work/tone-lame.mp3"
+done >"$work/first"
 ours=$(cut -d' ' -f1 "$work/first" | median)
 sonelle=$(cut -d' ' -f2 "$work/first" | median)
 bare=$(cut -d' ' -f3 "$work/first" | median)
-awk -v o="$ours" -v s="$sonelle" -v b="$bare" 'BEGIN {
-    printf "  audio player MSG_PLAY %.1f   libSonelle player %.1f   bare playbin PLAYING %.1f   player-libSonelle %+.1f   ratio player/bare playbin %.2f\n",
-           o, s, b, o - s, o / b }'
+lame=$(cut -d' ' -f4 "$work/first" | median)
+awk -v o="$ours" -v s="$sonelle" -v b="$bare" -v l="$lame" 'BEGIN {
+    printf "  audio player MSG_PLAY %.1f   libSonelle player %.1f   bare playbin PLAYING %.1f (LAME-named tag %.1f)   player-libSonelle %+.1f   ratio player/bare playbin %.2f\n",
+           o, s, b, l, o - s, o / b }'
 
 echo "CPU seconds per minute of MP3 playback ($seconds s file, scaled):"
 cpu_of() { /usr/bin/time -f %U+%S "$@" 2>&1 >/dev/null | tail -1 | bc; }

@@ -19,9 +19,11 @@ import java.util.concurrent.TimeUnit;
  *                         MSG_LOAD_FILE to the first sound (load and play together)
  *   starturl FILE         the same for an http: URL served on 127.0.0.1
  *   peer FILE             ms from starting gst-launch-1.0 playbin (pulsesink) to its first sound
- *   firstsound FILE BARE  ms from play to the first sound, each prerolled or open first: the
- *                         audio player (MSG_PLAY), libSonelle's player (play), and the bare
- *                         playbin program BARE (PLAYING)
+ *   firstsound FILE BARE LAMEFILE
+ *                         ms from play to the first sound, each prerolled or open first: the
+ *                         audio player (MSG_PLAY), libSonelle's player (play), the bare
+ *                         playbin program BARE (PLAYING), and BARE on LAMEFILE (FILE with its
+ *                         encoder tag under the name GStreamer's parser reads)
  *   cpu FILE              CPU seconds of this process while the audio player plays the file
  *   cpusonelle FILE       the same for libSonelle's player
  */
@@ -78,8 +80,26 @@ public final class QtPlayerBench {
         }
     }
 
-    /** The three starts of "firstsound", one after the other on the same sink. */
-    static void firstSound(Path file, String bare) throws Exception {
+    /** The bare playbin program from PLAYING to its first sound; NaN when it did not preroll. */
+    static double barePlaybin(FirstSound ear, String bare, Path file) throws Exception {
+        Process p = new ProcessBuilder(bare, file.toUri().toString())
+                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+        java.io.BufferedReader out = new java.io.BufferedReader(new java.io.InputStreamReader(p.getInputStream()));
+        double heard = Double.NaN;
+        if ("prerolled".equals(out.readLine())) {
+            long t = ear.arm();
+            p.getOutputStream().write('\n');
+            p.getOutputStream().flush();
+            heard = ear.waitMs(t);
+        }
+        p.getOutputStream().write('\n');
+        p.getOutputStream().close();
+        p.waitFor();
+        return heard;
+    }
+
+    /** The four starts of "firstsound", one after the other on the same sink. */
+    static void firstSound(Path file, String bare, Path lameFile) throws Exception {
         try (FirstSound ear = new FirstSound()) {
             QTKitAudioPlayer warm = new QTKitAudioPlayer();  // plugins and the main thread
             warm.send(MSG_LOAD_FILE, file.toString());
@@ -100,20 +120,10 @@ public final class QtPlayerBench {
             proxy.dealloc(handle);
             Thread.sleep(300);
 
-            Process p = new ProcessBuilder(bare, file.toUri().toString())
-                            .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-            java.io.BufferedReader out = new java.io.BufferedReader(new java.io.InputStreamReader(p.getInputStream()));
-            double peer = Double.NaN;
-            if ("prerolled".equals(out.readLine())) {
-                t = ear.arm();
-                p.getOutputStream().write('\n');
-                p.getOutputStream().flush();
-                peer = ear.waitMs(t);
-            }
-            p.getOutputStream().write('\n');
-            p.getOutputStream().close();
-            p.waitFor();
-            System.out.printf("%.1f %.1f %.1f%n", ours, sonelle, peer);
+            double peer = barePlaybin(ear, bare, file);
+            Thread.sleep(300);
+            double lamePeer = barePlaybin(ear, bare, lameFile);
+            System.out.printf("%.1f %.1f %.1f %.1f%n", ours, sonelle, peer, lamePeer);
         }
     }
 
@@ -127,7 +137,7 @@ public final class QtPlayerBench {
                 start(MSG_LOAD_URL, "http://127.0.0.1:" + server.getAddress().getPort() + "/" + file.getFileName());
                 server.stop(0);
             }
-            case "firstsound" -> firstSound(file, args[2]);
+            case "firstsound" -> firstSound(file, args[2], Path.of(args[3]));
             case "peer" -> {
                 try (FirstSound ear = new FirstSound()) {
                     long t = ear.arm();
