@@ -11,7 +11,13 @@ namespace platform::movie {
 
 namespace {
 
+// A file or buffer that has not prerolled fails once it has shown no sign of life (its
+// source reading on, its pipeline posting) for kPrerollTimeout, or after kPrerollLimit in
+// all: a busy machine prerolls slowly, a stuck pipeline not at all. Looked at every
+// kPrerollCheck.
 constexpr std::chrono::seconds kPrerollTimeout{20};
+constexpr std::chrono::seconds kPrerollLimit{120};
+constexpr std::chrono::seconds kPrerollCheck{5};
 constexpr unsigned kPlayFlagText = 1u << 2;
 constexpr std::chrono::milliseconds kPositionInterval{200};
 
@@ -208,13 +214,43 @@ void GstMovie::build() {
             });
             break;
         default:
-            if (wait_ == Wait::Preroll) {
-                postToWorkerAfter(kPrerollTimeout, [stillPrerolling] {
-                    stillPrerolling("The media did not load in time");
-                });
-            }
+            if (wait_ == Wait::Preroll)
+                watchPreroll(generation, busMessages_, sourceBytes(), {}, {});
             break;
     }
+}
+
+void GstMovie::watchPreroll(unsigned generation, unsigned messages, long long bytes,
+                            std::chrono::seconds still, std::chrono::seconds waited) {
+    std::weak_ptr<GstMovie> weak = weak_from_this();
+    postToWorkerAfter(kPrerollCheck, [weak, generation, messages, bytes, still, waited] {
+        auto movie = weak.lock();
+        if (!movie || movie->phase_ != Phase::Prerolling) return;
+        if (movie->busGeneration_ != generation) return;
+        unsigned nowMessages = movie->busMessages_;
+        long long nowBytes = movie->sourceBytes();
+        bool moved = nowMessages != messages || nowBytes != bytes;
+        std::chrono::seconds nowStill = moved ? std::chrono::seconds{} : still + kPrerollCheck;
+        std::chrono::seconds nowWaited = waited + kPrerollCheck;
+        if (nowStill < kPrerollTimeout && nowWaited < kPrerollLimit) {
+            movie->watchPreroll(generation, nowMessages, nowBytes, nowStill, nowWaited);
+            return;
+        }
+        movie->failed(MovieError{"The media did not load in time", ""});
+    });
+}
+
+// How far the pipeline's source has read, -1 where it does not say.
+long long GstMovie::sourceBytes() const {
+    GstPtr<GstElement> element(playbin());
+    if (!element) return -1;
+    GstElement* source = nullptr;
+    g_object_get(element.get(), "source", &source, nullptr);
+    if (!source) return -1;
+    gint64 bytes = -1;
+    if (!gst_element_query_position(source, GST_FORMAT_BYTES, &bytes)) bytes = -1;
+    gst_object_unref(source);
+    return bytes;
 }
 
 void GstMovie::prerolled() {
@@ -331,6 +367,7 @@ GstBusSyncReply GstMovie::onBusMessage(GstBus*, GstMessage* message, gpointer da
         gst_message_unref(message);
         return GST_BUS_DROP;
     }
+    ++movie->busMessages_;
     movie->noteAtOnce(message);
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:

@@ -54,8 +54,11 @@ private:
 
     void build();  // worker
     std::optional<MovieError> assemble(Pipeline& pipeline);
-    void prerolled();  // worker
-    void apply();      // not on the main thread
+    void prerolled();
+    void watchPreroll(unsigned generation, unsigned messages, long long bytes,
+                      std::chrono::seconds still, std::chrono::seconds waited);  // worker
+    long long sourceBytes() const;                                               // worker
+    void apply();  // not on the main thread
     void applyLocked();
     void requestApply();
     void failed(MovieError error);  // worker
@@ -88,6 +91,8 @@ private:
     std::atomic<bool> live_{false};
     std::atomic<bool> erred_{false};  // an error is on its way to the worker
     std::atomic<unsigned> busGeneration_{0};
+    std::atomic<unsigned> busMessages_{
+        0};  // posted by the pipeline so far: a preroll's signs of life
     std::atomic<GstState> pipelineState_{GST_STATE_NULL};
     std::atomic<float> volume_{1.0f};
     // A seek asked for and not yet finished (-1 none): what the position answers meanwhile.
