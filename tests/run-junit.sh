@@ -10,14 +10,28 @@ logdir=${NATIVETEST_LOG_DIR:-$PWD/test-logs}/$name
 rm -rf "$logdir" && mkdir -p "$logdir"
 log=$logdir/junit.log
 head_lines=200 line_chars=400
+# The tests' private desktops have no accessibility bus: GTK's bridge would look for one by
+# autolaunching D-Bus, a fork inside the threaded JVM (under ASan that child can deadlock).
+export NO_AT_BRIDGE=1
 
 "$java" -Xcheck:jni -Djava.library.path="$libpath" \
     -Dnativetest.java="$java" -Dnativetest.classpath="$classpath" -Dnativetest.libpath="$libpath" \
     -Dnativetest.logdir="$logdir" \
     -jar "$junit" --class-path "$classpath" --select-class "$class" \
-    --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests 2>&1 |
-    tee "$log" | perl -ne "print length(\$_) > $line_chars + 1 ? substr(\$_, 0, $line_chars) . \" [cut]\n\" : \$_ if \$. <= $head_lines"
-status=${PIPESTATUS[0]}
+    --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests >"$log" 2>&1 &
+jvm=$!
+# A hang is ended a minute before ctest's own timeout (MELOTRAX_TEST_TIMEOUT, set by dev),
+# with the threads' stacks kept.
+watch=
+timeout_seconds=${MELOTRAX_TEST_TIMEOUT:-0}
+if [ "$timeout_seconds" -gt 120 ]; then
+    bash "$(dirname "$0")/hang-watch.sh" "$jvm" $((timeout_seconds - 60)) "$logdir/hang-stacks.txt" >>"$log" &
+    watch=$!
+fi
+wait "$jvm"
+status=$?
+[ -n "$watch" ] && { kill "$watch" 2>/dev/null; wait "$watch" 2>/dev/null; }
+perl -ne "print length(\$_) > $line_chars + 1 ? substr(\$_, 0, $line_chars) . \" [cut]\n\" : \$_ if \$. <= $head_lines" "$log"
 
 perl "$(dirname "$0")/log-digest.pl" "$log" "$head_lines" "$line_chars"
 # The JDK's own font scaler trips -Xcheck:jni whenever AWT draws text (a JDK fault, raised

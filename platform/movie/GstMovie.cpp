@@ -4,6 +4,7 @@
 
 #include "movie/MovieWorker.h"
 #include "movie/Mp3EncoderTag.h"
+#include "movie/PipelineStates.h"
 #include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
 
@@ -236,7 +237,10 @@ void GstMovie::watchPreroll(unsigned generation, unsigned messages, long long by
             movie->watchPreroll(generation, nowMessages, nowBytes, nowStill, nowWaited);
             return;
         }
-        movie->failed(MovieError{"The media did not load in time", ""});
+        GstPtr<GstElement> playbin(movie->playbin());
+        std::string late = playbin ? unprerolledElements(playbin.get()) : std::string();
+        movie->failed(MovieError{"The media did not load in time",
+                                 late.empty() ? late : "still waiting: " + late});
     });
 }
 

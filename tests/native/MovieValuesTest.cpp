@@ -1,10 +1,12 @@
-// Movie times, whole seconds for Java, URLs from texts.
+// Movie times, whole seconds for Java, URLs from texts, a late pipeline in words.
 #include <gtest/gtest.h>
 
 #include "SecondsFromTime.h"
 #include "foundation/Text.h"
 #include "foundation/URL.h"
+#include "movie/GstSupport.h"
 #include "movie/MovieTime.h"
+#include "movie/PipelineStates.h"
 
 using namespace platform::movie;
 
@@ -56,5 +58,32 @@ TEST(URL, OnlyWellFormedAbsoluteTextsMakeAURL) {
         if (url && c.valid) {
             EXPECT_EQ(c.scheme, url->scheme());
         }
+    }
+}
+
+// A pipeline late to preroll names the elements it waits for: here a sink that has had no
+// data yet, inside its pipeline; nothing once a pipeline has prerolled.
+TEST(PipelineStates, NamesTheElementsNotYetPausedWithTheStateTheyAreGoingTo) {
+    std::optional<MovieError> error;
+    ASSERT_TRUE(ensureGStreamer(&error));
+    struct Case {
+        const char* pipeline;
+        const char* late;
+    } cases[] = {
+        {"appsrc name=in ! fakesink name=out",
+         "fakesink out READY>PAUSED, pipeline p READY>PAUSED"},
+        {"fakesrc ! fakesink", ""},
+    };
+    for (const Case& c : cases) {
+        GError* parseError = nullptr;
+        GstElement* pipeline = gst_parse_launch(c.pipeline, &parseError);
+        ASSERT_TRUE(pipeline) << (parseError ? parseError->message : "");
+        gst_element_set_name(pipeline, "p");
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        if (!*c.late) gst_element_get_state(pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE);
+        std::string late = unprerolledElements(pipeline);
+        EXPECT_EQ(c.late, late) << c.pipeline;
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
     }
 }
