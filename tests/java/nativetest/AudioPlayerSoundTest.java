@@ -191,6 +191,27 @@ class AudioPlayerSoundTest {
     }
 
     @Test
+    void aMovieLeftLoadedForAWhileSoundsWhenPlayed() throws Exception {
+        Path file = toneFor("waited.wav", 650);
+        int wait = 4 * Sound.RATE, played;
+        Sound.Recording rec;
+        try (AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.loadFile(file);
+            recorder.awaitFrames(recorder.frames() + wait, 60);  // the user waits 4 s to press play
+            played = recorder.frames();
+            session.send(MSG_PLAY);
+            assertTrue(session.awaitCallbacks(1, 60), "no end of audio");
+            rec = recorder.stop();
+        }
+        // The fault: the time the movie sat loaded was played first, as silence.
+        int first = rec.firstSound(0, played, SILENT);
+        assertTrue(first >= 0, "nothing was heard");
+        assertTrue(first - played < wait / 2,
+                   "silent for " + (first - played) / (double) Sound.RATE + " s after play");
+    }
+
+    @Test
     void aDeferredStartPlaysAtTheVolumeSetBeforeAndIsSilentWithoutOne() throws Exception {
         toneFor("deferred.wav", 700);
         Sound.Recording rec;
