@@ -4,7 +4,8 @@
 #   start latency, ms from MSG_PLAY to the first sound at the sink, for a file and an http: URL
 #   (and from the load request to the first sound), vs gst-launch-1.0 from its start;
 #   first sound after play on a prerolled movie vs libSonelle's player and a bare prerolled playbin
-#   (on the same file, and on a copy whose encoder tag is named as GStreamer's parser reads it);
+#   (on the same file, and on a copy whose encoder tag is named as GStreamer's parser reads it),
+#   and both played 1 s after they prerolled;
 #   CPU per minute of MP3 playback vs gst-launch-1.0 and vs libSonelle's player;
 #   then the first sound again with a private PipeWire as the server.
 # usage: qtplayer.bench.sh <build-dir>
@@ -40,14 +41,17 @@ first_sound() {
     for _ in 1 2 3 4 5; do
         run firstsound "$work/tone.mp3" "$build/bench/bare_playbin" "$work/tone-lame.mp3"
     done >"$work/first"
-    local ours sonelle bare lame
+    local ours sonelle bare lame waited barewaited
     ours=$(cut -d' ' -f1 "$work/first" | median)
     sonelle=$(cut -d' ' -f2 "$work/first" | median)
     bare=$(cut -d' ' -f3 "$work/first" | median)
     lame=$(cut -d' ' -f4 "$work/first" | median)
-    awk -v o="$ours" -v s="$sonelle" -v b="$bare" -v l="$lame" 'BEGIN {
+    waited=$(cut -d' ' -f5 "$work/first" | median)
+    barewaited=$(cut -d' ' -f6 "$work/first" | median)
+    awk -v o="$ours" -v s="$sonelle" -v b="$bare" -v l="$lame" -v w="$waited" -v bw="$barewaited" 'BEGIN {
         printf "  audio player MSG_PLAY %.1f   libSonelle player %.1f   bare playbin PLAYING %.1f (LAME-named tag %.1f)   player-libSonelle %+.1f   ratio player/bare playbin %.2f\n",
-               o, s, b, l, o - s, o / b }'
+               o, s, b, l, o - s, o / b
+        printf "  played 1 s after the load: audio player %.1f   bare playbin (LAME-named tag) %.1f\n", w, bw }'
 }
 
 echo "start latency, ms to the first sound at the null sink (median of 5):"

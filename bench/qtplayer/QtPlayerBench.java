@@ -23,7 +23,8 @@ import java.util.concurrent.TimeUnit;
  *                         ms from play to the first sound, each prerolled or open first: the
  *                         audio player (MSG_PLAY), libSonelle's player (play), the bare
  *                         playbin program BARE (PLAYING), and BARE on LAMEFILE (FILE with its
- *                         encoder tag under the name GStreamer's parser reads)
+ *                         encoder tag under the name GStreamer's parser reads); then the audio
+ *                         player and BARE on LAMEFILE again, each played 1 s after it prerolled
  *   cpu FILE              CPU seconds of this process while the audio player plays the file
  *   cpusonelle FILE       the same for libSonelle's player
  */
@@ -81,12 +82,13 @@ public final class QtPlayerBench {
     }
 
     /** The bare playbin program from PLAYING to its first sound; NaN when it did not preroll. */
-    static double barePlaybin(FirstSound ear, String bare, Path file) throws Exception {
+    static double barePlaybin(FirstSound ear, String bare, Path file, long waitMs) throws Exception {
         Process p = new ProcessBuilder(bare, file.toUri().toString())
                         .redirectError(ProcessBuilder.Redirect.DISCARD).start();
         java.io.BufferedReader out = new java.io.BufferedReader(new java.io.InputStreamReader(p.getInputStream()));
         double heard = Double.NaN;
         if ("prerolled".equals(out.readLine())) {
+            Thread.sleep(waitMs);
             long t = ear.arm();
             p.getOutputStream().write('\n');
             p.getOutputStream().flush();
@@ -98,32 +100,46 @@ public final class QtPlayerBench {
         return heard;
     }
 
-    /** The four starts of "firstsound", one after the other on the same sink. */
+    static final long WAITED_MS = 1000;
+
+    /** The audio player from MSG_PLAY to its first sound, `waitMs` after its load returned (prerolled). */
+    static double audioPlayer(FirstSound ear, Path file, long waitMs) throws Exception {
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        player.send(MSG_LOAD_FILE, file.toString());
+        Thread.sleep(waitMs);
+        long t = ear.arm();
+        player.send(MSG_PLAY, null);
+        double heard = ear.waitMs(t);
+        player.release();
+        return heard;
+    }
+
+    /** The starts of "firstsound", one after the other on the same sink. */
     static void firstSound(Path file, String bare, Path lameFile) throws Exception {
         try (FirstSound ear = new FirstSound()) {
             QTKitAudioPlayer warm = new QTKitAudioPlayer();  // plugins and the main thread
             warm.send(MSG_LOAD_FILE, file.toString());
             warm.release();
-            QTKitAudioPlayer player = new QTKitAudioPlayer();
-            player.send(MSG_LOAD_FILE, file.toString());  // returns prerolled
-            long t = ear.arm();
-            player.send(MSG_PLAY, null);
-            double ours = ear.waitMs(t);
-            player.release();
+            double ours = audioPlayer(ear, file, 0);
+            Thread.sleep(300);
+            double oursWaited = audioPlayer(ear, file, WAITED_MS);
             Thread.sleep(300);
 
             MacPlayerProxy proxy = new MacPlayerProxy();
             long handle = proxy.createPlayer(new FileDS(file.toString()));
-            t = ear.arm();
+            long t = ear.arm();
             proxy.play(handle);
             double sonelle = ear.waitMs(t);
             proxy.dealloc(handle);
             Thread.sleep(300);
 
-            double peer = barePlaybin(ear, bare, file);
+            double peer = barePlaybin(ear, bare, file, 0);
             Thread.sleep(300);
-            double lamePeer = barePlaybin(ear, bare, lameFile);
-            System.out.printf("%.1f %.1f %.1f %.1f%n", ours, sonelle, peer, lamePeer);
+            double lamePeer = barePlaybin(ear, bare, lameFile, 0);
+            Thread.sleep(300);
+            double peerWaited = barePlaybin(ear, bare, lameFile, WAITED_MS);
+            System.out.printf("%.1f %.1f %.1f %.1f %.1f %.1f%n", ours, sonelle, peer, lamePeer, oursWaited,
+                              peerWaited);
         }
     }
 
