@@ -19,9 +19,12 @@ import java.util.concurrent.TimeUnit;
  *                         MSG_LOAD_FILE to the first sound (load and play together)
  *   starturl FILE         the same for an http: URL served on 127.0.0.1
  *   peer FILE             ms from starting gst-launch-1.0 playbin (pulsesink) to its first sound
- *   firstsound FILE BARE  ms from play to the first sound, each prerolled or open first: the
- *                         audio player (MSG_PLAY), libSonelle's player (play), and the bare
- *                         playbin program BARE (PLAYING)
+ *   firstsound FILE BARE LAMEFILE
+ *                         ms from play to the first sound, each prerolled or open first: the
+ *                         audio player (MSG_PLAY), libSonelle's player (play), the bare
+ *                         playbin program BARE (PLAYING), and BARE on LAMEFILE (FILE with its
+ *                         encoder tag under the name GStreamer's parser reads); then the audio
+ *                         player and BARE on LAMEFILE again, each played 1 s after it prerolled
  *   cpu FILE              CPU seconds of this process while the audio player plays the file
  *   cpusonelle FILE       the same for libSonelle's player
  */
@@ -78,42 +81,65 @@ public final class QtPlayerBench {
         }
     }
 
-    /** The three starts of "firstsound", one after the other on the same sink. */
-    static void firstSound(Path file, String bare) throws Exception {
+    /** The bare playbin program from PLAYING to its first sound; NaN when it did not preroll. */
+    static double barePlaybin(FirstSound ear, String bare, Path file, long waitMs) throws Exception {
+        Process p = new ProcessBuilder(bare, file.toUri().toString())
+                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+        java.io.BufferedReader out = new java.io.BufferedReader(new java.io.InputStreamReader(p.getInputStream()));
+        double heard = Double.NaN;
+        if ("prerolled".equals(out.readLine())) {
+            Thread.sleep(waitMs);
+            long t = ear.arm();
+            p.getOutputStream().write('\n');
+            p.getOutputStream().flush();
+            heard = ear.waitMs(t);
+        }
+        p.getOutputStream().write('\n');
+        p.getOutputStream().close();
+        p.waitFor();
+        return heard;
+    }
+
+    static final long WAITED_MS = 1000;
+
+    /** The audio player from MSG_PLAY to its first sound, `waitMs` after its load returned (prerolled). */
+    static double audioPlayer(FirstSound ear, Path file, long waitMs) throws Exception {
+        QTKitAudioPlayer player = new QTKitAudioPlayer();
+        player.send(MSG_LOAD_FILE, file.toString());
+        Thread.sleep(waitMs);
+        long t = ear.arm();
+        player.send(MSG_PLAY, null);
+        double heard = ear.waitMs(t);
+        player.release();
+        return heard;
+    }
+
+    /** The starts of "firstsound", one after the other on the same sink. */
+    static void firstSound(Path file, String bare, Path lameFile) throws Exception {
         try (FirstSound ear = new FirstSound()) {
             QTKitAudioPlayer warm = new QTKitAudioPlayer();  // plugins and the main thread
             warm.send(MSG_LOAD_FILE, file.toString());
             warm.release();
-            QTKitAudioPlayer player = new QTKitAudioPlayer();
-            player.send(MSG_LOAD_FILE, file.toString());  // returns prerolled
-            long t = ear.arm();
-            player.send(MSG_PLAY, null);
-            double ours = ear.waitMs(t);
-            player.release();
+            double ours = audioPlayer(ear, file, 0);
+            Thread.sleep(300);
+            double oursWaited = audioPlayer(ear, file, WAITED_MS);
             Thread.sleep(300);
 
             MacPlayerProxy proxy = new MacPlayerProxy();
             long handle = proxy.createPlayer(new FileDS(file.toString()));
-            t = ear.arm();
+            long t = ear.arm();
             proxy.play(handle);
             double sonelle = ear.waitMs(t);
             proxy.dealloc(handle);
             Thread.sleep(300);
 
-            Process p = new ProcessBuilder(bare, file.toUri().toString())
-                            .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-            java.io.BufferedReader out = new java.io.BufferedReader(new java.io.InputStreamReader(p.getInputStream()));
-            double peer = Double.NaN;
-            if ("prerolled".equals(out.readLine())) {
-                t = ear.arm();
-                p.getOutputStream().write('\n');
-                p.getOutputStream().flush();
-                peer = ear.waitMs(t);
-            }
-            p.getOutputStream().write('\n');
-            p.getOutputStream().close();
-            p.waitFor();
-            System.out.printf("%.1f %.1f %.1f%n", ours, sonelle, peer);
+            double peer = barePlaybin(ear, bare, file, 0);
+            Thread.sleep(300);
+            double lamePeer = barePlaybin(ear, bare, lameFile, 0);
+            Thread.sleep(300);
+            double peerWaited = barePlaybin(ear, bare, lameFile, WAITED_MS);
+            System.out.printf("%.1f %.1f %.1f %.1f %.1f %.1f%n", ours, sonelle, peer, lamePeer, oursWaited,
+                              peerWaited);
         }
     }
 
@@ -127,7 +153,7 @@ public final class QtPlayerBench {
                 start(MSG_LOAD_URL, "http://127.0.0.1:" + server.getAddress().getPort() + "/" + file.getFileName());
                 server.stop(0);
             }
-            case "firstsound" -> firstSound(file, args[2]);
+            case "firstsound" -> firstSound(file, args[2], Path.of(args[3]));
             case "peer" -> {
                 try (FirstSound ear = new FirstSound()) {
                     long t = ear.arm();

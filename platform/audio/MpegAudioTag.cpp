@@ -51,6 +51,7 @@ std::optional<XingTag> findXingTag(const std::uint8_t* data, std::size_t size) {
                     std::uint32_t v = std::uint32_t(data[p + 21]) << 16 |
                                       std::uint32_t(data[p + 22]) << 8 | data[p + 23];
                     tag.hasEncoderDelay = true;
+                    tag.encoderName = p;
                     tag.startPadding = v >> 12;
                     tag.endPadding = v & 0xFFF;
                 }

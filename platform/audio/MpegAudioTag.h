@@ -12,6 +12,7 @@ struct XingTag {
     std::uint32_t frames = 0;    // the frames after it
     std::uint32_t bytes = 0;     // of the stream from that frame on
     bool hasEncoderDelay = false;
+    std::size_t encoderName = 0;  // where the encoder's four-letter name starts, in the bytes given
     std::uint32_t startPadding = 0;
     std::uint32_t endPadding = 0;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "movie/MovieWorker.h"
+#include "movie/Mp3EncoderTag.h"
 #include "movie/PipelineStates.h"
+#include "movie/SoundClock.h"
 #include "ui/MainThread.h"
 #include "ui/NotificationCenter.h"
 
@@ -77,6 +79,7 @@ struct GstMovie::Pipeline {
     GstElement* videoSink = nullptr;  // a view's sink holds a GTK widget: let go on the main thread
     GstBus* bus = nullptr;
     std::shared_ptr<MemorySource> memory;  // what playbin's source-setup handler points at
+    bool played = false;                   // set PLAYING once
 
     Pipeline() = default;
     Pipeline(const Pipeline&) = delete;
@@ -140,6 +143,7 @@ std::optional<MovieError> GstMovie::assemble(Pipeline& pipeline) {
     if (!ensureGStreamer(&error)) return error;
     if ((error = unsupportedSource(uri_))) return error;
     if (!(pipeline.playbin = makeElement("playbin", nullptr, &error))) return error;
+    readFfmpegEncoderTags(pipeline.playbin);
     if (!(pipeline.audioSink = makeElement("pulsesink", "audio-out", &error))) return error;
     if ((error = connectAudio(pipeline.audioSink))) return error;
     keepSoundServerLoop();
@@ -285,6 +289,12 @@ void GstMovie::apply() {
 void GstMovie::applyLocked() {
     if (!pipeline_ || phase_ != Phase::Ready) return;
     GstElement* playbin = pipeline_->playbin;
+    bool play = wantPlaying_ && !ended_ && !buffering_;
+    if (play && !pipeline_->played) {
+        // Before a seek: the sink's streaming thread must still wait in preroll.
+        pipeline_->played = true;
+        if (!seekIssued_) stopIdleSoundClock(pipeline_->audioSink);
+    }
     if (seekWanted_.exchange(false)) {
         gint64 target = seekTarget_;
         auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
@@ -294,7 +304,6 @@ void GstMovie::applyLocked() {
             seekTarget_ = -1;
         }
     }
-    bool play = wantPlaying_ && !ended_ && !buffering_;
     GstState target = play ? GST_STATE_PLAYING : GST_STATE_PAUSED;
     if (target == requested_) return;
     requested_ = target;
@@ -562,6 +571,8 @@ QTTime GstMovie::duration() const {
 QTTime GstMovie::currentTime() const {
     gint64 target = seekTarget_;
     if (target >= 0) return QTMakeTime(target, GST_SECOND);
+    // Played to its end, it is at its end: the sink's clock stops a few samples short of it.
+    if (gint64 end = duration_; ended_ && end >= 0) return QTMakeTime(end, GST_SECOND);
     if (!ui::isMainThread()) {
         refreshTimes();
     } else if (!refreshQueued_.exchange(true)) {

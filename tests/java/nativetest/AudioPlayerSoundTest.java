@@ -107,6 +107,9 @@ class AudioPlayerSoundTest {
         "file, minute.wav,      59",
         "url,  minute.mp3,      59",
         "url,  live/minute.aac, -1",  // no length, and ADTS has no header that tells it
+        // 2.98 s of sound; the encoder's delay and padding make 3.03 s of frames.
+        "file, nearly3.mp3,     2",
+        "url,  nearly3.mp3,     2",
     })
     void durationsAreWholeSecondsAndMinusOneWhenNotKnown(String kind, String name, int seconds)
         throws Exception {
@@ -114,6 +117,7 @@ class AudioPlayerSoundTest {
             tone("minute.wav", 300, 59.9, "-ar", "8000");
             tone("minute.mp3", 300, 59.9, "-b:a", "64k");
             tone("minute.aac", 300, 59.9, "-c:a", "aac", "-b:a", "64k", "-f", "adts");
+            tone("nearly3.mp3", 300, 2.98);
         }
         try (AudioPlayerSession session = new AudioPlayerSession()) {
             if (kind.equals("file")) {
@@ -184,6 +188,27 @@ class AudioPlayerSoundTest {
         int silentFrom = paused + 2 * seekLag;  // pausing corks the stream at once
         assertTrue(rec.frames() - silentFrom > 8000, "too little recorded after the pause");
         assertTrue(rec.rms(0, silentFrom, rec.frames()) < SILENT, "silent after pause");
+    }
+
+    @Test
+    void aMovieLeftLoadedForAWhileSoundsWhenPlayed() throws Exception {
+        Path file = toneFor("waited.wav", 650);
+        int wait = 4 * Sound.RATE, played;
+        Sound.Recording rec;
+        try (AudioPlayerSession session = new AudioPlayerSession();
+             Sound.Recorder recorder = new Sound.Recorder().ready()) {
+            session.loadFile(file);
+            recorder.awaitFrames(recorder.frames() + wait, 60);  // the user waits 4 s to press play
+            played = recorder.frames();
+            session.send(MSG_PLAY);
+            assertTrue(session.awaitCallbacks(1, 60), "no end of audio");
+            rec = recorder.stop();
+        }
+        // The fault: the time the movie sat loaded was played first, as silence.
+        int first = rec.firstSound(0, played, SILENT);
+        assertTrue(first >= 0, "nothing was heard");
+        assertTrue(first - played < wait / 2,
+                   "silent for " + (first - played) / (double) Sound.RATE + " s after play");
     }
 
     @Test
