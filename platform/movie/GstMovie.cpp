@@ -16,10 +16,15 @@ namespace {
 // A file or buffer that has not prerolled fails once it has shown no sign of life (its
 // source reading on, its pipeline posting) for kPrerollTimeout, or after kPrerollLimit in
 // all: a busy machine prerolls slowly, a stuck pipeline not at all. Looked at every
-// kPrerollCheck.
+// kPrerollCheck. After kPrerollNudge without a sign of life the pipeline is sent back to
+// its start once: a parser that reads by pulling runs its own thread, and when that thread
+// gets its whole stream out before decodebin has blocked the parser's new pad (seen with
+// aiffparse, about one load in ten on a busy machine), the end is all that is left on the
+// pad and nothing ever reaches the sink. The seek starts the stream again on the linked pad.
 constexpr std::chrono::seconds kPrerollTimeout{20};
 constexpr std::chrono::seconds kPrerollLimit{120};
-constexpr std::chrono::seconds kPrerollCheck{5};
+constexpr std::chrono::seconds kPrerollCheck{1};
+constexpr std::chrono::seconds kPrerollNudge{3};
 constexpr unsigned kPlayFlagText = 1u << 2;
 constexpr std::chrono::milliseconds kPositionInterval{200};
 
@@ -181,6 +186,7 @@ void GstMovie::build() {
     busGeneration_ = generation;
     erred_ = false;
     ended_ = false;
+    prerollNudged_ = false;
     buffering_ = false;
     pipelineState_ = GST_STATE_NULL;
     gst_bus_set_sync_handler(pipeline->bus, &GstMovie::onBusMessage,
@@ -235,6 +241,10 @@ void GstMovie::watchPreroll(unsigned generation, unsigned messages, long long by
         bool moved = nowMessages != messages || nowBytes != bytes;
         std::chrono::seconds nowStill = moved ? std::chrono::seconds{} : still + kPrerollCheck;
         std::chrono::seconds nowWaited = waited + kPrerollCheck;
+        if (nowStill >= kPrerollNudge && !movie->prerollNudged_) {
+            movie->prerollNudged_ = true;
+            movie->restartStream();
+        }
         if (nowStill < kPrerollTimeout && nowWaited < kPrerollLimit) {
             movie->watchPreroll(generation, nowMessages, nowBytes, nowStill, nowWaited);
             return;
@@ -244,6 +254,37 @@ void GstMovie::watchPreroll(unsigned generation, unsigned messages, long long by
         movie->failed(MovieError{"The media did not load in time",
                                  late.empty() ? late : "still waiting: " + late});
     });
+}
+
+// A flushing seek to the start while prerolling, given to the streams where the decoders
+// put them out (the sinks may not be linked to anything yet, so a seek through the
+// pipeline would reach no parser): the preroll begins again, whatever data and end had
+// gone before.
+void GstMovie::restartStream() {
+    GstPtr<GstElement> element(playbin());
+    if (!element) return;
+    GstIterator* children = gst_bin_iterate_recurse(GST_BIN(element.get()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+        auto* child = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(child);
+        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "uridecodebin")) {
+            GstIterator* pads = gst_element_iterate_src_pads(child);
+            GValue pad = G_VALUE_INIT;
+            while (gst_iterator_next(pads, &pad) == GST_ITERATOR_OK) {
+                gst_pad_send_event(
+                    GST_PAD(g_value_get_object(&pad)),
+                    gst_event_new_seek(1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+                                       0, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
+                g_value_reset(&pad);
+            }
+            g_value_unset(&pad);
+            gst_iterator_free(pads);
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
 }
 
 // How far the pipeline's source has read, -1 where it does not say.

@@ -58,6 +58,7 @@ private:
     void watchPreroll(unsigned generation, unsigned messages, long long bytes,
                       std::chrono::seconds still, std::chrono::seconds waited);  // worker
     long long sourceBytes() const;                                               // worker
+    void restartStream();                                                        // worker
     void apply();  // not on the main thread
     void applyLocked();
     void requestApply();
@@ -91,6 +92,7 @@ private:
     std::atomic<bool> live_{false};
     std::atomic<bool> erred_{false};  // an error is on its way to the worker
     std::atomic<unsigned> busGeneration_{0};
+    bool prerollNudged_ = false;  // worker: this pipeline's stalled preroll was restarted
     std::atomic<unsigned> busMessages_{
         0};  // posted by the pipeline so far: a preroll's signs of life
     std::atomic<GstState> pipelineState_{GST_STATE_NULL};

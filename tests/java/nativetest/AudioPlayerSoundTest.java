@@ -63,6 +63,7 @@ class AudioPlayerSoundTest {
         "data, i.aiff, 1282, 3,   900",
         "data, j.mp3,  2,    3,   950",
         "data, k.wav,  1538, 3,   1000",
+        "file, l.aiff, 0,    3,   1050",
     })
     void theRightToneComesOutAndEndsOnce(String kind, String name, int load, int play, int frequency)
         throws Exception {
