@@ -11,7 +11,6 @@
 #include <memory>
 
 struct _GtkWidget;
-struct _GdkWindow;
 
 namespace platform::ui {
 
@@ -40,7 +39,8 @@ public:
     void onClickFocus(std::function<void()> listener) { clickFocus_ = std::move(listener); }
 
 private:
-    EmbeddedWindow(_GtkWidget* widget, _GdkWindow* canvas);
+    EmbeddedWindow(_GtkWidget* widget, unsigned long canvas, int width, int height);
+    void leaveCanvas();
     void followCanvasSize(int deviceWidth, int deviceHeight);
     static int filterCanvasEvent(void* xevent, void* event, void* self);
     static void pressed(void* gesture, int presses, double x, double y, void* self);
@@ -48,7 +48,7 @@ private:
 
     _GtkWidget* widget_;
     _GtkWidget* popup_;
-    _GdkWindow* canvas_;
+    unsigned long canvas_;  // AWT's window: every call on it is trapped
     void* gesture_;
     unsigned long awtFocus_ = 0;
     int deviceWidth_ = 1;  // the Canvas's size as last seen, in device pixels
