@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "log/SystemLog.h"
 #include "ui/MainThreadWork.h"
+#include "ui/ProcessLifetime.h"
 
 namespace platform::ui {
 
@@ -68,6 +70,34 @@ bool focusIsIn(Window focus, Window ours) {
     return false;
 }
 
+// The AWT top-level window around the Canvas: the nearest ancestor with WM_PROTOCOLS (AWT
+// sets them on its Frames, Dialogs and Windows only); 0 without one.
+Window awtToplevelOf(Window canvas) {
+    for (Window w = canvas; w != 0;) {
+        Atom* protocols = nullptr;
+        int count = 0;
+        if (XGetWMProtocols(xDisplay(), w, &protocols, &count)) {
+            if (protocols) XFree(protocols);
+            return w;
+        }
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(xDisplay(), w, &root, &parent, &children, &childCount)) return 0;
+        if (children) XFree(children);
+        if (parent == root) return 0;
+        w = parent;
+    }
+    return 0;
+}
+
+// Every attached window, so that a view taking the keys from another view of the same AWT
+// window learns where AWT had them. Main thread only.
+std::vector<EmbeddedWindow*>& attachedWindows() {
+    static ProcessLifetime<std::vector<EmbeddedWindow*>> windows;
+    return windows.get();
+}
+
 // GTK pixels covering `device` device pixels at the scale: rounded up, so nothing of the
 // Canvas stays uncovered (its window clips the rest).
 int gtkPixels(int device, int scale) {
@@ -122,12 +152,15 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, unsigned long canvas, int widt
 
     {
         XErrorTrap trap;
+        awtToplevel_ = awtToplevelOf(canvas_);
         XReparentWindow(xDisplay(), xWindow(), canvas_, 0, 0);
     }
     gtk_widget_show_all(popup_);
+    attachedWindows().push_back(this);
 }
 
 EmbeddedWindow::~EmbeddedWindow() {
+    std::erase(attachedWindows(), this);
     g_signal_handlers_disconnect_by_data(popup_, this);
     gdk_window_remove_filter(
         nullptr, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
@@ -166,21 +199,30 @@ void EmbeddedWindow::setVisible(bool visible) {
 void EmbeddedWindow::takeFocus() {
     if (!gtk_widget_get_mapped(popup_)) return;
     XErrorTrap trap;
-    Window focus = currentFocus();
-    // Remember AWT's window, not another view's (GTK's own windows): the keys go back to AWT.
-    bool gtkWindow = gdk_x11_window_lookup_for_display(gdk_display_get_default(), focus) != nullptr;
-    if (!focusIsIn(focus, xWindow()) && !gtkWindow) awtFocus_ = focus;
+    rememberAwtFocus(currentFocus());
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
-    gdk_display_flush(gdk_display_get_default());
+}
+
+void EmbeddedWindow::rememberAwtFocus(unsigned long focus) {
+    if (focusIsIn(focus, xWindow())) return;
+    // From another view of the same AWT window: where AWT had the keys before that view.
+    for (EmbeddedWindow* other : attachedWindows()) {
+        if (other == this || !focusIsIn(focus, other->xWindow())) continue;
+        if (other->awtToplevel_ == awtToplevel_ && other->awtFocus_) awtFocus_ = other->awtFocus_;
+        return;
+    }
+    // AWT's own window (its focus proxy), never another application's or a GTK window's.
+    if (awtToplevel_ && focusIsIn(focus, awtToplevel_)) awtFocus_ = focus;
 }
 
 void EmbeddedWindow::returnFocus() {
     XErrorTrap trap;
     if (focusIsIn(currentFocus(), xWindow())) {
-        // Back to the window AWT had focused; without one, to the Canvas's own window.
-        Window target = awtFocus_ > PointerRoot ? awtFocus_ : canvas_;
-        XSetInputFocus(xDisplay(), target, RevertToParent, CurrentTime);
-        gdk_display_flush(gdk_display_get_default());
+        // Back where AWT had the keys; without that, to its top-level window (AWT takes its
+        // FocusIn there as its window's). Never to the Canvas's own window: AWT would not
+        // see its window focused.
+        Window target = awtFocus_ ? awtFocus_ : awtToplevel_;
+        XSetInputFocus(xDisplay(), target ? target : canvas_, RevertToParent, CurrentTime);
     }
 }
 

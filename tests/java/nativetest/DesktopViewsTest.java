@@ -155,9 +155,6 @@ class DesktopViewsTest {
     @Order(4)
     void keysGoToTheClickedViewAndBackToAwt() {
         Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
-        // Still loses the race now and then on a loaded machine (AWT keeps or takes the keys
-        // back after a click); run by hand until that is mended.
-        Assumptions.assumeTrue(System.getenv("MELOTRAX_FOCUS_TESTS") != null, "MELOTRAX_FOCUS_TESTS is not set");
         typeIntoPage("abc");
         clickIntoAwtField();
         DesktopScreen.type("xyz");
