@@ -19,7 +19,7 @@ export NO_AT_BRIDGE=1
 # starts, whose tests interrupt them), with the signals as they were.
 (
     trap - INT QUIT
-    exec "$java" -Xcheck:jni -Djava.library.path="$libpath" \
+    exec "$java" -Xcheck:jni -Dsun.awt.noisyerrorhandler=true -Djava.library.path="$libpath" \
         -Dnativetest.java="$java" -Dnativetest.classpath="$classpath" -Dnativetest.libpath="$libpath" \
         -Dnativetest.logdir="$logdir" \
         -jar "$junit" --class-path "$classpath" --select-class "$class" \
@@ -44,8 +44,15 @@ perl "$(dirname "$0")/log-digest.pl" "$log" "$head_lines" "$line_chars"
 # inside its sun.font natives); every other warning counts, also one on a native thread,
 # which has no Java frame to name.
 misuse='WARNING in native method:[^\n]*+(?!\n\s*at sun\.font\.FreetypeFontScaler\.)|WARNING: JNI local refs|FATAL ERROR in native method'
-if MISUSE=$misuse perl -0777 -ne 'exit(/$ENV{MISUSE}/ ? 0 : 1)' "$log"; then
-    MISUSE=$misuse perl -0777 -ne 'while (/((?:.*\n){0,3}(?:$ENV{MISUSE})(?:.*\n){0,8})/g) { print $1, "--\n"; last if ++$n >= 3 }' "$log" |
+# AWT's X error handler calls Java without checking for an exception, so every X error AWT
+# meets trips -Xcheck:jni too; its noisy handler names each error first. One is the JDK's
+# own: its XRender pipeline frees the picture of a window it destroyed once the collector
+# gets to it (RenderFreePicture, minor 7, fails), in any program that disposes windows.
+# That error and its warning are left out; every other X error AWT meets counts.
+jdk_xerror='Xerror RenderBadPicture[^\n]*\nMajor opcode \d+[^\n]*\nMinor opcode 7\nWARNING in native method:[^\n]*\n(?:\s+at [^\n]*\n)*'
+export MISUSE=$misuse JDK_XERROR=$jdk_xerror
+if perl -0777 -ne 's/$ENV{JDK_XERROR}//g; exit(/$ENV{MISUSE}/ ? 0 : 1)' "$log"; then
+    perl -0777 -ne 's/$ENV{JDK_XERROR}//g; while (/((?:.*\n){0,3}(?:$ENV{MISUSE})(?:.*\n){0,8})/g) { print $1, "--\n"; last if ++$n >= 3 }' "$log" |
         cut -c "1-$line_chars"
     echo "FAILED: the JVM reported JNI misuse (above; the whole output: $log)"
     exit 1

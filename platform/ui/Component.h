@@ -47,7 +47,8 @@ protected:
 DESKTOP_API void forgetComponent(AWTCocoaComponent* view);
 
 // Gives the view's window the keyboard (X input) focus, as a click into it does; from any
-// thread, without waiting. Nothing happens while the view is not shown.
+// thread, without waiting. Its Canvas becomes AWT's focus owner first and hands the keys
+// on (at once, or when its window is activated). Nothing happens while the view is not shown.
 DESKTOP_API void focusComponent(AWTCocoaComponent* view);
 
 }  // namespace platform::ui

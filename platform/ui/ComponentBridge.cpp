@@ -231,8 +231,14 @@ void focusComponent(AWTCocoaComponent* view) {
         performOnMainThread(
             [entry] {
                 if (!entry->window) return;
-                entry->window->takeFocus();
-                tellCanvasOfFocus(*entry);
+                // AWT's focus owner first: made the Canvas now, AWT would pull the keys back
+                // to its own window a moment after the view took them (a key typed then is
+                // lost). The Canvas hands them to the view once it has the focus.
+                if (entry->canvas && entry->tookFocus) {
+                    tellCanvasOfFocus(*entry);
+                } else {
+                    entry->window->takeFocus();
+                }
             },
             false);
     }

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "log/SystemLog.h"
 #include "ui/MainThreadWork.h"
+#include "ui/ProcessLifetime.h"
 
 namespace platform::ui {
 
@@ -18,13 +20,15 @@ Display* xDisplay() {
     return gdk_x11_display_get_xdisplay(gdk_display_get_default());
 }
 
-// Every X call here touches windows another client (AWT) may destroy at any moment:
-// each runs inside an error trap, so such an error is never fatal.
+// Every X call here that names a window of AWT's (the Canvas's, its focus window) runs
+// inside an error trap: AWT may destroy them at any moment, and an error there must reach
+// neither GDK's default handler (which ends the process) nor AWT's. The trap waits for the
+// server's answer before it ends, so no error of ours arrives after it.
 class XErrorTrap {
 public:
     XErrorTrap() { gdk_x11_display_error_trap_push(gdk_display_get_default()); }
     ~XErrorTrap() {
-        if (!popped_) gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+        if (!popped_) failed();
     }
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
@@ -66,6 +70,34 @@ bool focusIsIn(Window focus, Window ours) {
     return false;
 }
 
+// The AWT top-level window around the Canvas: the nearest ancestor with WM_PROTOCOLS (AWT
+// sets them on its Frames, Dialogs and Windows only); 0 without one.
+Window awtToplevelOf(Window canvas) {
+    for (Window w = canvas; w != 0;) {
+        Atom* protocols = nullptr;
+        int count = 0;
+        if (XGetWMProtocols(xDisplay(), w, &protocols, &count)) {
+            if (protocols) XFree(protocols);
+            return w;
+        }
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(xDisplay(), w, &root, &parent, &children, &childCount)) return 0;
+        if (children) XFree(children);
+        if (parent == root) return 0;
+        w = parent;
+    }
+    return 0;
+}
+
+// Every attached window, so that a view taking the keys from another view of the same AWT
+// window learns where AWT had them. Main thread only.
+std::vector<EmbeddedWindow*>& attachedWindows() {
+    static ProcessLifetime<std::vector<EmbeddedWindow*>> windows;
+    return windows.get();
+}
+
 // GTK pixels covering `device` device pixels at the scale: rounded up, so nothing of the
 // Canvas stays uncovered (its window clips the rest).
 int gtkPixels(int device, int scale) {
@@ -83,30 +115,29 @@ Window currentFocus() {
 
 std::unique_ptr<EmbeddedWindow> EmbeddedWindow::attach(GtkWidget* widget,
                                                        unsigned long canvasWindow) {
-    GdkWindow* canvas = nullptr;
+    // The Canvas's size changes reach us as its ConfigureNotify: selected before its size is
+    // read, so that a change between the two is not lost. No GdkWindow stands for it: GDK
+    // would keep one in its tables until it saw the window destroyed, and its own calls on
+    // it (the pointer's window for a tooltip) could meet a window AWT has just destroyed.
+    int width = 0, height = 0;
     {
         XErrorTrap trap;
-        canvas = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), canvasWindow);
+        XSelectInput(xDisplay(), canvasWindow, StructureNotifyMask);
+        if (trap.failed() || !windowSize(canvasWindow, &width, &height)) {
+            NSLog("Component bridge: the Canvas's window 0x%lx is gone", canvasWindow);
+            return nullptr;
+        }
     }
-    if (!canvas) {
-        NSLog("Component bridge: the Canvas's window 0x%lx is gone", canvasWindow);
-        return nullptr;
-    }
-    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvas));
+    return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(widget, canvasWindow, width, height));
 }
 
-EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
+EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, unsigned long canvas, int width, int height)
     : widget_(widget), canvas_(canvas) {
     popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
-    // The Canvas's size changes reach us as its ConfigureNotify: selected before its size is
-    // read, so that a change between the two is not lost.
-    gdk_window_set_events(
-        canvas_, static_cast<GdkEventMask>(gdk_window_get_events(canvas_) | GDK_STRUCTURE_MASK));
     gdk_window_add_filter(
-        canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
-    windowSize(gdk_x11_window_get_xid(canvas_), &deviceWidth_, &deviceHeight_);
-    followCanvasSize(deviceWidth_, deviceHeight_);
+        nullptr, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
+    followCanvasSize(width, height);
     gtk_widget_realize(popup_);
     g_signal_connect(popup_, "notify::scale-factor",
                      G_CALLBACK(&EmbeddedWindow::scaleFactorChanged), this);
@@ -121,26 +152,35 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, GdkWindow* canvas)
 
     {
         XErrorTrap trap;
-        XReparentWindow(xDisplay(), xWindow(), gdk_x11_window_get_xid(canvas_), 0, 0);
+        awtToplevel_ = awtToplevelOf(canvas_);
+        XReparentWindow(xDisplay(), xWindow(), canvas_, 0, 0);
     }
     gtk_widget_show_all(popup_);
+    attachedWindows().push_back(this);
 }
 
 EmbeddedWindow::~EmbeddedWindow() {
-    GdkDisplay* display = gdk_display_get_default();
+    std::erase(attachedWindows(), this);
     g_signal_handlers_disconnect_by_data(popup_, this);
     gdk_window_remove_filter(
-        canvas_, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
+        nullptr, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
     returnFocus();
     g_object_unref(gesture_);
-    {
-        XErrorTrap trap;
-        gtk_container_remove(GTK_CONTAINER(popup_), widget_);  // the view keeps its widget
-        gtk_widget_destroy(popup_);
-        // Gone from the server before the Canvas's own window may be destroyed.
-        gdk_display_sync(display);
-    }
-    g_object_unref(canvas_);
+    leaveCanvas();
+    // Trapped too: had AWT destroyed the Canvas's window first, ours went with it.
+    XErrorTrap trap;
+    gtk_container_remove(GTK_CONTAINER(popup_), widget_);  // the view keeps its widget
+    gtk_widget_destroy(popup_);
+}
+
+// Out of the Canvas's window, and known to be out by the server, before this returns: AWT
+// may destroy that window next, and with it every window still inside.
+void EmbeddedWindow::leaveCanvas() {
+    gtk_widget_hide(popup_);
+    XErrorTrap trap;
+    Display* display = xDisplay();
+    XReparentWindow(display, xWindow(), DefaultRootWindow(display), 0, 0);
+    XSelectInput(display, canvas_, NoEventMask);
 }
 
 unsigned long EmbeddedWindow::xWindow() const {
@@ -159,21 +199,30 @@ void EmbeddedWindow::setVisible(bool visible) {
 void EmbeddedWindow::takeFocus() {
     if (!gtk_widget_get_mapped(popup_)) return;
     XErrorTrap trap;
-    Window focus = currentFocus();
-    // Remember AWT's window, not another view's (GTK's own windows): the keys go back to AWT.
-    bool gtkWindow = gdk_x11_window_lookup_for_display(gdk_display_get_default(), focus) != nullptr;
-    if (!focusIsIn(focus, xWindow()) && !gtkWindow) awtFocus_ = focus;
+    rememberAwtFocus(currentFocus());
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
-    gdk_display_flush(gdk_display_get_default());
+}
+
+void EmbeddedWindow::rememberAwtFocus(unsigned long focus) {
+    if (focusIsIn(focus, xWindow())) return;
+    // From another view of the same AWT window: where AWT had the keys before that view.
+    for (EmbeddedWindow* other : attachedWindows()) {
+        if (other == this || !focusIsIn(focus, other->xWindow())) continue;
+        if (other->awtToplevel_ == awtToplevel_ && other->awtFocus_) awtFocus_ = other->awtFocus_;
+        return;
+    }
+    // AWT's own window (its focus proxy), never another application's or a GTK window's.
+    if (awtToplevel_ && focusIsIn(focus, awtToplevel_)) awtFocus_ = focus;
 }
 
 void EmbeddedWindow::returnFocus() {
     XErrorTrap trap;
     if (focusIsIn(currentFocus(), xWindow())) {
-        // Back to the window AWT had focused; without one, to the Canvas's own window.
-        Window target = awtFocus_ > PointerRoot ? awtFocus_ : gdk_x11_window_get_xid(canvas_);
-        XSetInputFocus(xDisplay(), target, RevertToParent, CurrentTime);
-        gdk_display_flush(gdk_display_get_default());
+        // Back where AWT had the keys; without that, to its top-level window (AWT takes its
+        // FocusIn there as its window's). Never to the Canvas's own window: AWT would not
+        // see its window focused.
+        Window target = awtFocus_ ? awtFocus_ : awtToplevel_;
+        XSetInputFocus(xDisplay(), target ? target : canvas_, RevertToParent, CurrentTime);
     }
 }
 
@@ -199,9 +248,9 @@ void EmbeddedWindow::scaleFactorChanged(void*, void*, void* self) {
 
 int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
     auto* event = static_cast<XEvent*>(xevent);
-    if (event->type == ConfigureNotify) {
-        static_cast<EmbeddedWindow*>(self)->followCanvasSize(event->xconfigure.width,
-                                                             event->xconfigure.height);
+    auto* window = static_cast<EmbeddedWindow*>(self);
+    if (event->type == ConfigureNotify && event->xconfigure.window == window->canvas_) {
+        window->followCanvasSize(event->xconfigure.width, event->xconfigure.height);
     }
     return GDK_FILTER_CONTINUE;
 }

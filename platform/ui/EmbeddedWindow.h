@@ -11,7 +11,6 @@
 #include <memory>
 
 struct _GtkWidget;
-struct _GdkWindow;
 
 namespace platform::ui {
 
@@ -40,18 +39,21 @@ public:
     void onClickFocus(std::function<void()> listener) { clickFocus_ = std::move(listener); }
 
 private:
-    EmbeddedWindow(_GtkWidget* widget, _GdkWindow* canvas);
+    EmbeddedWindow(_GtkWidget* widget, unsigned long canvas, int width, int height);
+    void leaveCanvas();
     void followCanvasSize(int deviceWidth, int deviceHeight);
     static int filterCanvasEvent(void* xevent, void* event, void* self);
     static void pressed(void* gesture, int presses, double x, double y, void* self);
     static void scaleFactorChanged(void* popup, void* property, void* self);
+    void rememberAwtFocus(unsigned long focus);
 
     _GtkWidget* widget_;
     _GtkWidget* popup_;
-    _GdkWindow* canvas_;
+    unsigned long canvas_;  // AWT's window: every call on it is trapped
     void* gesture_;
-    unsigned long awtFocus_ = 0;
-    int deviceWidth_ = 1;  // the Canvas's size as last seen, in device pixels
+    unsigned long awtToplevel_ = 0;  // the AWT window around the Canvas
+    unsigned long awtFocus_ = 0;     // where AWT had the keys when the view took them
+    int deviceWidth_ = 1;            // the Canvas's size as last seen, in device pixels
     int deviceHeight_ = 1;
     std::function<void()> scaleChanged_;
     std::function<void()> clickFocus_;

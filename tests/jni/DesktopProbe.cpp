@@ -144,13 +144,14 @@ extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_windowPositi
     return result;
 }
 
-// Where the X server has the Canvas's window: {x, y, width, height} on the root in device
-// pixels, null without one. AWT's own idea of a place can be off (a window manager that
-// placed the window without telling it, decorations guessed before they are known).
-extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_canvasArea(JNIEnv* env, jclass,
-                                                                               jobject canvas) {
+// Where the X server has a heavyweight component's window (JAWT finds it as it finds a
+// Canvas's): {x, y, width, height} on the root in device pixels, null without one. AWT's own
+// idea of a place can be off (a window manager that placed the window without telling it,
+// decorations guessed before they are known, no window manager to confirm a move).
+extern "C" JNIEXPORT jintArray JNICALL
+Java_nativetest_DesktopProbe_componentArea(JNIEnv* env, jclass, jobject component) {
     Display* display = testDisplay();
-    unsigned long window = display ? platform::ui::canvasXWindow(env, canvas) : 0;
+    unsigned long window = display ? platform::ui::canvasXWindow(env, component) : 0;
     if (!window) return nullptr;
     Window root = 0, child = 0;
     int x = 0, y = 0;

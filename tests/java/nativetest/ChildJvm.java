@@ -30,6 +30,12 @@ public final class ChildJvm {
         // ours. A warning on a native thread has no Java frame after it, and counts.
         Pattern.compile("WARNING in native method:[^\n]*+(?!\n\\s*at sun\\.font\\.FreetypeFontScaler\\.)"
                         + "|WARNING: JNI local refs|FATAL ERROR in native method");
+    // AWT's X error handler trips -Xcheck:jni on every X error AWT meets; its noisy handler
+    // names each. The JDK's XRender pipeline frees a destroyed window's picture when the
+    // collector gets to it (RenderFreePicture, minor 7): that one is the JDK's, as run-junit.sh says.
+    static final Pattern JDK_X_ERROR = Pattern.compile(
+        "Xerror RenderBadPicture[^\n]*\nMajor opcode \\d+[^\n]*\nMinor opcode 7\nWARNING in native method:[^\n]*\n"
+        + "(?:\\s+at [^\n]*\n)*");
 
     /** What the child wrote; its whole output is also kept in {@code log}. */
     public record Result(int exitCode, String stdout, String stderr, Path log) {
@@ -51,7 +57,7 @@ public final class ChildJvm {
     public static Result run(Map<String, String> environment, Class<?> mainClass, long timeoutSeconds,
                              String... args) {
         List<String> command = new ArrayList<>(List.of(
-            System.getProperty("nativetest.java", "java"), "-Xcheck:jni",
+            System.getProperty("nativetest.java", "java"), "-Xcheck:jni", "-Dsun.awt.noisyerrorhandler=true",
             "-Djava.library.path=" + System.getProperty("nativetest.libpath", System.getProperty("java.library.path")),
             "-cp", System.getProperty("nativetest.classpath", System.getProperty("java.class.path")),
             mainClass.getName()));
@@ -81,9 +87,10 @@ public final class ChildJvm {
             String stdout = out.join(), stderr = err.join();
             Result result = new Result(process.exitValue(), stdout, stderr,
                                        TestLogs.keep(mainClass.getSimpleName(), command, stdout, stderr));
-            Matcher warning = JNI_WARNING.matcher(stdout + stderr);
+            String output = JDK_X_ERROR.matcher(stdout + stderr).replaceAll("");
+            Matcher warning = JNI_WARNING.matcher(output);
             assertFalse(warning.find(), () -> "JNI misuse in the child JVM:\n"
-                                              + TestLogs.around(stdout + stderr, warning.start())
+                                              + TestLogs.around(output, warning.start())
                                               + "\n(its whole output: " + result.log() + ")");
             return result;
         } catch (InterruptedException e) {

@@ -12,7 +12,11 @@ import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
-/** Views released while they play, again and again, leave nothing behind. */
+/**
+ * Views released while they play, again and again, leave nothing behind. The pointer rests
+ * on the controller bar, as a user's would: each start and stop asks GTK for a tooltip
+ * under it, while AWT destroys the Canvases there one after another.
+ */
 class CineletCyclesTest {
     private static final int CYCLES = 100;
 
@@ -25,6 +29,7 @@ class CineletCyclesTest {
             frame.setBounds(40, 40, 360, 280);
             frame.setVisible(true);
         });
+        Screen.xdotool("mousemove", "75", "290");  // the play button of a view at 60, 60 (320 x 240)
         String video = TestVideos.path("colours.mp4");
         try {
             for (int i = 0; i < 3; i++) cycle(frame, video);  // the process's one-time setup

@@ -221,17 +221,27 @@ class ComponentBridgeTest {
         Point entry = new Point(view.x + 30, view.y + 25);
         Point awt = new Point(text.x + 20, text.y + 15);
 
+        // Each time the keys are typed once the X server has the keyboard where they go: keys
+        // sent before would go to the window that had it.
+        Runnable keysInView = () -> assertTrue(eventually(() -> DesktopProbe.focusWithin(view.x, view.y, view.width, view.height),
+                                                          Screen.HANG_MILLIS), "the view has the keyboard");
+        Runnable keysInField = () -> assertTrue(eventually(() -> onEdt(field::isFocusOwner)
+                                                           && !DesktopProbe.focusWithin(view.x, view.y, view.width, view.height),
+                                                           Screen.HANG_MILLIS), "the AWT field has the keyboard");
         Screen.click(entry);
+        keysInView.run();
         Screen.xdotool("type", "--delay", "30", "abc");
         assertTrue(eventually(() -> v.entryText(v.view()).equals("abc"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
 
         Screen.click(awt);
+        keysInField.run();
         Screen.xdotool("type", "--delay", "30", "xyz");
         assertTrue(eventually(() -> onEdt(field::getText).equals("xyz"), Screen.HANG_MILLIS), () -> onEdt(field::getText));
         assertEquals("abc", v.entryText(v.view()));
 
         Screen.click(new Point(view.x + 150, view.y + 150));  // the view's colour, not the entry
         Screen.click(entry);
+        keysInView.run();
         Screen.xdotool("key", "End");
         Screen.xdotool("type", "--delay", "30", "de");
         assertTrue(eventually(() -> v.entryText(v.view()).equals("abcde"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
@@ -239,9 +249,11 @@ class ComponentBridgeTest {
 
         // The view library asks for the keyboard itself (no click).
         Screen.click(awt);
+        keysInField.run();
         Screen.xdotool("type", "--delay", "30", "1");
         assertTrue(eventually(() -> onEdt(field::getText).equals("xyz1"), Screen.HANG_MILLIS), () -> onEdt(field::getText));
         v.focus(v.view());
+        keysInView.run();
         Screen.xdotool("type", "--delay", "30", "fg");
         assertTrue(eventually(() -> v.entryText(v.view()).equals("abcdefg"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
         assertEquals("xyz1", onEdt(field::getText));

@@ -20,8 +20,8 @@ final class DesktopProbe {
     /** The X input focus is on a window inside the rectangle (device pixels of the screen). */
     static native boolean focusWithin(int x, int y, int width, int height);
 
-    /** Where the X server has the Canvas's window {x, y, width, height}; null without one. */
-    static native int[] canvasArea(java.awt.Canvas canvas);
+    /** Where the X server has a heavyweight component's window {x, y, width, height}; null without one. */
+    static native int[] componentArea(java.awt.Component component);
 
     /** Where the X server has the top-level window of this title; null when there is none. */
     static native int[] windowPosition(String title);

@@ -49,21 +49,21 @@ final class DesktopScreen {
     }
 
     /**
-     * The component's rectangle on the screen in device pixels. A Canvas's (a view's) is the
-     * X server's: a window manager may place a window without AWT learning where (weston), or
-     * AWT may not know its decorations yet. Others' come from AWT, corrected by their
-     * Frame's place on the X server under weston.
+     * The component's rectangle on the screen in device pixels, where the X server has it:
+     * AWT's own idea can be off. A window manager may place a window without AWT learning
+     * where (weston), AWT may not know its decorations yet, and without a window manager it
+     * may keep a Frame's place from before it was shown. A heavyweight component's (a view's
+     * Canvas, an AWT TextField) is its own X window's; a lightweight one's comes from AWT,
+     * corrected by its Frame's place on the X server.
      */
     static Rectangle device(Component c) {
-        if (c instanceof java.awt.Canvas canvas) {
-            int[] area = Screen.onEdt(() -> DesktopProbe.canvasArea(canvas));
+        if (Screen.onEdt(() -> !c.isLightweight() && !(c instanceof Window))) {
+            int[] area = Screen.onEdt(() -> DesktopProbe.componentArea(c));
             if (area != null) return new Rectangle(area[0], area[1], area[2], area[3]);
         }
         Rectangle r = device(Screen.onScreen(c));
-        if (weston()) {
-            Point offset = Screen.onEdt(() -> placeOffset(c));
-            r.translate(offset.x, offset.y);
-        }
+        Point offset = Screen.onEdt(() -> placeOffset(c));
+        r.translate(offset.x, offset.y);
         return r;
     }
 

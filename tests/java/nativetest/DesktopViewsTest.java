@@ -155,9 +155,10 @@ class DesktopViewsTest {
     @Order(4)
     void keysGoToTheClickedViewAndBackToAwt() {
         Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
-        // Still loses the race now and then on a loaded machine (AWT keeps or takes the keys
-        // back after a click); run by hand until that is mended.
-        Assumptions.assumeTrue(System.getenv("MELOTRAX_FOCUS_TESTS") != null, "MELOTRAX_FOCUS_TESTS is not set");
+        // Under a window manager a click into the video view still ends, now and then, with
+        // the keys left in AWT (once in about a dozen runs under openbox); run by hand there.
+        Assumptions.assumeTrue(!DesktopScreen.windowManager() || System.getenv("MELOTRAX_FOCUS_TESTS") != null,
+                               "under a window manager only with MELOTRAX_FOCUS_TESTS set");
         typeIntoPage("abc");
         clickIntoAwtField();
         DesktopScreen.type("xyz");

@@ -85,7 +85,11 @@ public abstract class NativeComponent extends Canvas {
 
             @Override
             public void focusLost(FocusEvent e) {
-                if (e.isTemporary()) return;  // the window was deactivated: the view keeps them
+                // The window was deactivated, or AWT is giving its focus owner back after an
+                // activation (through the component that had it before the click into the
+                // view, then this one): the view keeps the keys. A press elsewhere in the
+                // window takes them (pressed).
+                if (e.isTemporary() || e.getCause() == FocusEvent.Cause.ACTIVATION) return;
                 if (viewWithKeys == NativeComponent.this) viewWithKeys = null;
                 focusView(false);
             }
@@ -174,7 +178,13 @@ public abstract class NativeComponent extends Canvas {
     private void viewTookFocus() {
         EventQueue.invokeLater(() -> {
             viewWithKeys = this;
-            requestFocusInWindow();  // granted now, or once the window is activated again
+            if (isFocusOwner()) {
+                // AWT has its window back already (the window manager's activation after the
+                // click) and gave this Canvas the focus before it knew: the keys go back now.
+                focusView(true);
+            } else {
+                requestFocusInWindow();  // granted now, or once the window is activated again
+            }
         });
     }
 
