@@ -29,7 +29,8 @@ wait_for() {  # wait_for <what> <command...>: as long as only a hang takes
 }
 
 start() {
-    rm -rf "$dir" && mkdir -p "$dir/config/wireplumber/main.lua.d" \
+    stop  # what a repeated or interrupted run left in <dir> goes first
+    mkdir -p "$dir/config/wireplumber/main.lua.d" \
         "$dir/config/wireplumber/bluetooth.lua.d"
     environment
     # The session manager's usual start without its device monitors.

@@ -18,7 +18,8 @@ recording() {
 }
 
 start() {
-    rm -rf "$dir" && mkdir -p "$dir"
+    stop  # a server a repeated or interrupted run left in <dir> goes first
+    mkdir -p "$dir"
     # Its own home and runtime directories: nothing of the user's sound setup is touched.
     HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir PULSE_RUNTIME_PATH=$dir \
     PULSE_STATE_PATH=$dir DBUS_SESSION_BUS_ADDRESS=disabled: \
