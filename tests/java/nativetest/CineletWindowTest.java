@@ -111,8 +111,18 @@ class CineletWindowTest {
             Xdo.click(o.x + 20, barY, 1);
             assertTrue(eventually(() -> w.query(MSG_GET_STATE) == 2, Screen.HANG_MILLIS), "paused after a second click");
 
-            // The slider's knob sits at its left end (0 s); dragged to 95 % of its trough (3 s).
-            int[] slider = slider(w, barRow);
+            // Back to the start (the movie played for as long as the clicks took), so the
+            // slider's knob sits at its left end (0 s); dragged to 95 % of its trough (3 s).
+            w.send(MSG_SET_POSITION, "0");
+            assertTrue(w.shows(200, 100, RED), () -> "after the seek to 0: " + w.pixel(200, 100));
+            int[][] seen = {slider(w, barRow)};
+            assertTrue(eventually(() -> {
+                int[] now = slider(w, barRow);
+                boolean still = now[0] == seen[0][0];
+                seen[0] = now;
+                return still && w.query(MSG_GET_POSITION) == 0;
+            }, Screen.HANG_MILLIS), "the knob came to rest at the start");
+            int[] slider = seen[0];
             int target = slider[0] + (slider[1] - slider[0]) * 95 / 100;
             Xdo.drag(o.x + slider[0], barY, o.x + target, barY);
             assertTrue(w.shows(200, 100, BLUE), () -> "after the drag: " + w.pixel(200, 100));
