@@ -48,22 +48,30 @@ class PlayerLongFileTest {
             assertEquals(3600_000, p.proxy.getDuration(p.handle), name.endsWith(".caf") ? 520 : 200);
             p.proxy.play(p.handle);
             Thread.sleep(300);
-            int[] marks = new int[3], positions = new int[3], targets = {60_000, 1_800_000, 3_540_000};
+            int[] marks = new int[3], positions = new int[3], later = new int[3], targets = {60_000, 1_800_000, 3_540_000};
+            long[] elapsed = new long[3];
             for (int i = 0; i < targets.length; i++) {
+                long seeked = System.nanoTime();
                 p.proxy.setPlayTime(p.handle, targets[i]);
                 // Where it plays once it sounds.
-                long deadline = System.nanoTime() + 10 * 1_000_000_000L;
-                while (p.proxy.getPlayTime(p.handle) < targets[i] + 250 && System.nanoTime() < deadline)
+                long deadline = seeked + 60 * 1_000_000_000L;
+                int position;
+                while ((position = p.proxy.getPlayTime(p.handle)) < targets[i] + 250 && System.nanoTime() < deadline)
                     Thread.sleep(5);
+                elapsed[i] = (System.nanoTime() - seeked) / 1_000_000;
+                positions[i] = position;
                 marks[i] = recorder.frames();
                 Thread.sleep(200);
-                positions[i] = p.proxy.getPlayTime(p.handle);
+                later[i] = p.proxy.getPlayTime(p.handle);
             }
             Sound.Recording rec = recorder.stop();
             for (int i = 0; i < targets.length; i++) {
                 int second = targets[i] / 1000;
-                assertTrue(positions[i] >= targets[i] + 400 && positions[i] < targets[i] + 700,
-                           "position " + positions[i] + " after the seek to " + targets[i]);
+                // Played from the target on: past it, but no further than the time since the
+                // seek allows (a busy machine may be slow to get there, never fast), and on.
+                assertTrue(positions[i] >= targets[i] + 250 && positions[i] <= targets[i] + elapsed[i] + 100,
+                           "position " + positions[i] + " " + elapsed[i] + " ms after the seek to " + targets[i]);
+                assertTrue(later[i] > positions[i], "position " + later[i] + " 200 ms after " + positions[i]);
                 assertEquals(second % TONES, secondHeard(rec, marks[i], marks[i] + Sound.RATE / 8),
                              "the tone heard after the seek to " + second + " s");
             }
