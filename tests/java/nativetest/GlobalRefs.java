@@ -17,8 +17,12 @@ final class GlobalRefs {
      * ASan on a busy machine.)
      */
     static boolean settleTo(int baseline) throws InterruptedException {
+        // Once seen is enough: the JVM's own threads take and drop references meanwhile.
         long deadline = System.nanoTime() + 60_000_000_000L;
-        while (count() > baseline && System.nanoTime() < deadline) Thread.sleep(50);
-        return count() <= baseline;
+        while (count() > baseline) {
+            if (System.nanoTime() > deadline) return false;
+            Thread.sleep(50);
+        }
+        return true;
     }
 }
