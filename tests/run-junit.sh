@@ -21,7 +21,7 @@ export NO_AT_BRIDGE=1
     trap - INT QUIT
     exec "$java" -Xcheck:jni -Dsun.awt.noisyerrorhandler=true -Djava.library.path="$libpath" \
         -Dnativetest.java="$java" -Dnativetest.classpath="$classpath" -Dnativetest.libpath="$libpath" \
-        -Dnativetest.logdir="$logdir" \
+        -Dnativetest.logdir="$logdir" -Dnativetest.hangwatch="$(dirname "$0")/hang-watch.sh" \
         -jar "$junit" --class-path "$classpath" --select-class "$class" \
         --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests >"$log" 2>&1
 ) &

@@ -77,12 +77,13 @@ public final class ChildJvm {
             CompletableFuture<String> err =
                 CompletableFuture.supplyAsync(() -> watch.readLog(process.getErrorStream()), ownThread);
             if (!process.waitFor(timeoutSeconds, TimeUnit.SECONDS)) {
+                String stacks = stacksOf(process);
                 process.destroyForcibly();
                 process.waitFor();
                 String stderr = err.join();
-                Path log = TestLogs.keep(mainClass.getSimpleName(), command, out.join(), stderr);
+                Path log = TestLogs.keep(mainClass.getSimpleName(), command, out.join(), stderr + stacks);
                 throw new AssertionError(TestLogs.explain("child JVM did not finish in " + timeoutSeconds + " s",
-                                                          stderr, log));
+                                                          stderr, log) + stacks);
             }
             String stdout = out.join(), stderr = err.join();
             Result result = new Result(process.exitValue(), stdout, stderr,
@@ -97,6 +98,24 @@ public final class ChildJvm {
             Thread.currentThread().interrupt();
             throw new AssertionError(e);
         }
+    }
+
+    /**
+     * What a hung child's threads are doing: tests/hang-watch.sh (named by run-junit.sh) writes
+     * every Java and native stack beside the test's logs and answers with the likely ones.
+     */
+    private static String stacksOf(Process process) throws InterruptedException {
+        String script = System.getProperty("nativetest.hangwatch");
+        if (script == null) return "";
+        Path dump = Path.of(System.getProperty("nativetest.logdir", System.getProperty("java.io.tmpdir")))
+                        .resolve("child-" + process.pid() + "-stacks.txt");
+        ProcessBuilder builder = new ProcessBuilder("bash", script, String.valueOf(process.pid()), "0", dump.toString())
+                                     .redirectErrorStream(true);
+        builder.environment().remove("LD_PRELOAD");
+        Process watch = Processes.start(builder);
+        CompletableFuture<byte[]> said = CompletableFuture.supplyAsync(() -> Media.readAll(watch.getInputStream()));
+        if (!watch.waitFor(240, TimeUnit.SECONDS)) watch.destroyForcibly();
+        return "\n" + new String(said.join(), java.nio.charset.StandardCharsets.UTF_8);
     }
 
     /** The child's outputs as they come, and the answers to its ChildLog requests. */
