@@ -238,30 +238,20 @@ final class Browsing implements Pagelet.Host {
     static void xdotool(String... args) {
         List<String> command = new ArrayList<>(List.of("xdotool"));
         command.addAll(List.of(args));
-        try {
-            Process p = Processes.start(new ProcessBuilder(command).redirectErrorStream(true));
-            String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-            if (p.waitFor() != 0) throw new AssertionError("xdotool " + String.join(" ", args) + ": " + out);
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
-        } catch (InterruptedException e) {
-            throw new AssertionError(e);
-        }
+        Processes.Output result = Processes.run(command, 60);
+        if (result == null) throw new AssertionError("xdotool " + String.join(" ", args) + " did not end in 60 s");
+        if (result.exitCode() != 0) throw new AssertionError("xdotool " + String.join(" ", args) + ": " + result.text());
     }
 
     /** GTK's own top-level windows that are mapped now: dialogs and menus (views live in Canvases). */
     static java.util.Set<String> visibleWindows() {
-        try {
-            Process p = Processes.start(new ProcessBuilder("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
-                "--classname", "^java$").redirectErrorStream(true));
-            String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8).trim();
-            p.waitFor();
-            return out.isEmpty() ? new java.util.HashSet<>() : new java.util.HashSet<>(List.of(out.split("\\s+")));
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
-        } catch (InterruptedException e) {
-            throw new AssertionError(e);
+        List<String> search = List.of("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--classname", "^java$");
+        Processes.Output result;
+        for (int tries = 0; (result = Processes.run(search, 30)) == null; tries++) {
+            if (tries == 2) throw new AssertionError("xdotool search did not end three times");
         }
+        String out = result.text().trim();
+        return out.isEmpty() ? new java.util.HashSet<>() : new java.util.HashSet<>(List.of(out.split("\\s+")));
     }
 
     /** A window mapped since `before` was taken, or null when none appears within the time. */
