@@ -5,7 +5,11 @@ set -u
 dir=$1
 shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-bash "$here/private-xvfb.sh" start "$dir" >/dev/null || exit 1
+# Quiet when it starts; when it does not, what it said is the test's failure.
+if ! started=$(bash "$here/private-xvfb.sh" start "$dir"); then
+    echo "with-own-xvfb.sh: $started"
+    exit 1
+fi
 bash "$here/private-xvfb.sh" exec "$dir" "$@"
 status=$?
 bash "$here/private-xvfb.sh" stop "$dir"
