@@ -75,6 +75,9 @@ OSStatus ExtAudioFileReader::prepareConversion() {
                              ? defaultLayout(decoder.ch_layout.nb_channels)
                              : decoder.ch_layout;
     AVChannelLayout out = defaultLayout(static_cast<int>(mClient->channels));
+    if (decoder.sample_rate <= 0 ||
+        mClient->rate > static_cast<std::int64_t>(decoder.sample_rate) * ffmpeg::kMostRateIncrease)
+        return kExtAudioFileError_InvalidDataFormat;
     SwrContext* resampler = nullptr;
     int error = swr_alloc_set_opts2(&resampler, &out, mClient->format, mClient->rate, &in,
                                     decoder.sample_fmt, decoder.sample_rate, 0, nullptr);

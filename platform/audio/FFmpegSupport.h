@@ -20,6 +20,10 @@ namespace ffmpeg {
 // larger rate would also have the resampler build its filters for seconds.
 constexpr Float64 kHighestSampleRate = 768000;
 constexpr UInt32 kMostChannels = 512;  // as many as FFmpeg's decoders take
+// The most a conversion may raise the rate: each decoded frame is converted whole, and a
+// 1 Hz WAV read at 44.1 kHz made 725 MB of one frame. Real files start at 8 kHz, 24 times
+// short of 192 kHz.
+constexpr int kMostRateIncrease = 64;
 
 struct FormatContextDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
