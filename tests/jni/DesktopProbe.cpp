@@ -169,7 +169,7 @@ Java_nativetest_DesktopProbe_componentArea(JNIEnv* env, jclass, jobject componen
 // What a window manager sends a window it activates that takes the focus itself
 // (WM_TAKE_FOCUS, as AWT's windows ask): false when no window has the title.
 extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_DesktopProbe_offerFocus(JNIEnv* env, jclass,
-                                                                             jstring title) {
+                                                                              jstring title) {
     Display* display = testDisplay();
     if (!display || !title) return JNI_FALSE;
     const char* text = env->GetStringUTFChars(title, nullptr);

@@ -155,10 +155,6 @@ class DesktopViewsTest {
     @Order(4)
     void keysGoToTheClickedViewAndBackToAwt() {
         Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
-        // Under a window manager a click into the video view still ends, now and then, with
-        // the keys left in AWT (once in about a dozen runs under openbox); run by hand there.
-        Assumptions.assumeTrue(!DesktopScreen.windowManager() || System.getenv("MELOTRAX_FOCUS_TESTS") != null,
-                               "under a window manager only with MELOTRAX_FOCUS_TESTS set");
         typeIntoPage("abc");
         clickIntoAwtField();
         DesktopScreen.type("xyz");
