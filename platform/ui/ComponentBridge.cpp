@@ -30,7 +30,7 @@ struct BridgedView {
     GtkWidget* widget = nullptr;  // our reference while the view is ours to show
     std::unique_ptr<EmbeddedWindow> window;
     jobject canvas = nullptr;  // global reference while attached
-    jmethodID tookFocus = nullptr;
+    CanvasCalls calls;
 };
 
 using Entry = std::shared_ptr<BridgedView>;
@@ -87,9 +87,15 @@ int lastWish = 0;
 // keys with AWT. The Canvas then hands them back (focusBridge).
 void tellCanvasOfFocus(BridgedView& entry) {
     JNIEnv* env = mainThreadEnv();
-    if (!env || !entry.canvas || !entry.tookFocus) return;
+    if (!env || !entry.canvas || !entry.calls.tookFocus) return;
     // main-thread work clears what it throws
-    env->CallVoidMethod(entry.canvas, entry.tookFocus, static_cast<jint>(++lastWish));
+    env->CallVoidMethod(entry.canvas, entry.calls.tookFocus, static_cast<jint>(++lastWish));
+}
+
+void tellCanvasOfLostKeys(BridgedView& entry) {
+    JNIEnv* env = mainThreadEnv();
+    if (!env || !entry.canvas || !entry.calls.lostKeys) return;
+    env->CallVoidMethod(entry.canvas, entry.calls.lostKeys);
 }
 
 // A take Java sent before it saw the latest wish: the window's activation gave a Canvas the
@@ -109,10 +115,10 @@ void tellScale(BridgedView& entry) {
 }
 
 void attachOnMain(const Entry& entry, unsigned long canvasWindow, jobject canvas,
-                  jmethodID tookFocus) {
+                  CanvasCalls calls) {
     removeWindow(*entry);  // a new parent: the old window goes first
     entry->canvas = canvas;
-    entry->tookFocus = tookFocus;
+    entry->calls = calls;
     if (entry->forgotten) {
         dropCanvas(*entry);
         return;
@@ -130,6 +136,7 @@ void attachOnMain(const Entry& entry, unsigned long canvasWindow, jobject canvas
     // The window lives on the main thread and dies before the entry does.
     entry->window->onScaleChanged([raw = entry.get()] { tellScale(*raw); });
     entry->window->onClickFocus([raw = entry.get()] { tellCanvasOfFocus(*raw); });
+    entry->window->onKeysLost([raw = entry.get()] { tellCanvasOfLostKeys(*raw); });
     tellScale(*entry);
     entry->window->setVisible(entry->visible);
 }
@@ -180,14 +187,14 @@ void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content) {
 }
 
 void attachBridge(JNIEnv* env, BridgeId id, unsigned long canvasWindow, double hostScale,
-                  jobject canvas, jmethodID tookFocus) {
+                  jobject canvas, CanvasCalls calls) {
     Entry entry = find(id);
     if (!entry) return;
     jobject global = env->NewGlobalRef(canvas);
     bool queued = performOnMainThread(
-        [entry, canvasWindow, hostScale, global, tookFocus] {
+        [entry, canvasWindow, hostScale, global, calls] {
             entry->hostScale = hostScale > 0 ? hostScale : 1.0;
-            attachOnMain(entry, canvasWindow, global, tookFocus);
+            attachOnMain(entry, canvasWindow, global, calls);
         },
         false);
     if (!queued && global) env->DeleteGlobalRef(global);
@@ -247,7 +254,7 @@ void focusComponent(AWTCocoaComponent* view) {
                 // AWT's focus owner first: made the Canvas now, AWT would pull the keys back
                 // to its own window a moment after the view took them (a key typed then is
                 // lost). The Canvas hands them to the view once it has the focus.
-                if (entry->canvas && entry->tookFocus) {
+                if (entry->canvas && entry->calls.tookFocus) {
                     tellCanvasOfFocus(*entry);
                 } else {
                     entry->window->takeFocus();

@@ -19,11 +19,18 @@ void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content);
 
 // Shows the view inside the Canvas's X window (asynchronous, in order with messages).
 // hostScale: the JDK's UI scale for the Canvas (device pixels per user-space pixel).
-// canvas: the Java NativeComponent, told through `tookFocus` (an (I)V method, with the
-// wish's serial) on the main thread whenever the view takes the keyboard or asks for it,
-// so that AWT's focus owner is the Canvas.
+// What the bridge calls on the Java NativeComponent, on the main thread.
+struct CanvasCalls {
+    // (I)V, with the wish's serial: the view took the keyboard or asks for it, so that
+    // AWT's focus owner is the Canvas.
+    jmethodID tookFocus = nullptr;
+    // ()V: AWT's own window took the keyboard from the view (its focus request, a window
+    // manager's activation) without AWT's focus moving on; the Canvas gives it back.
+    jmethodID lostKeys = nullptr;
+};
+
 void attachBridge(JNIEnv* env, BridgeId id, unsigned long canvasWindow, double hostScale,
-                  jobject canvas, jmethodID tookFocus);
+                  jobject canvas, CanvasCalls calls);
 
 // The Canvas moved to a screen of another UI scale.
 void scaleBridge(BridgeId id, double hostScale);

@@ -149,6 +149,8 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, unsigned long canvas, int widt
     connectMainThreadSignal(gesture, "pressed", G_CALLBACK(&EmbeddedWindow::pressed), this, nullptr,
                             GdkLock::kHeldByEmitter);
     gesture_ = gesture;
+    connectMainThreadSignal(popup_, "focus-out-event", G_CALLBACK(&EmbeddedWindow::focusOut), this,
+                            nullptr, GdkLock::kHeldByEmitter);
 
     {
         XErrorTrap trap;
@@ -201,6 +203,7 @@ void EmbeddedWindow::takeFocus() {
     XErrorTrap trap;
     rememberAwtFocus(currentFocus());
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
+    haveKeys_ = true;
 }
 
 void EmbeddedWindow::rememberAwtFocus(unsigned long focus) {
@@ -216,6 +219,7 @@ void EmbeddedWindow::rememberAwtFocus(unsigned long focus) {
 }
 
 void EmbeddedWindow::returnFocus() {
+    haveKeys_ = false;
     XErrorTrap trap;
     if (focusIsIn(currentFocus(), xWindow())) {
         // Back where AWT had the keys; without that, to its top-level window (AWT takes its
@@ -253,6 +257,28 @@ int EmbeddedWindow::filterCanvasEvent(void* xevent, void*, void* self) {
         window->followCanvasSize(event->xconfigure.width, event->xconfigure.height);
     }
     return GDK_FILTER_CONTINUE;
+}
+
+// GDK tells GTK of the popup's focus changes (XInput 2 events, none of the filter's).
+int EmbeddedWindow::focusOut(void*, void*, void* self) {
+    static_cast<EmbeddedWindow*>(self)->lostFocus();
+    return FALSE;
+}
+
+// AWT may move the keyboard to its own window after the view took it (its focus request
+// for the Canvas served late, a window manager's activation) while its focus owner stays
+// the Canvas: nothing in AWT would give it back.
+void EmbeddedWindow::lostFocus() {
+    if (!haveKeys_) return;
+    XErrorTrap trap;
+    Window focus = currentFocus();
+    if (focusIsIn(focus, xWindow())) return;
+    haveKeys_ = false;
+    if (!awtToplevel_ || !focusIsIn(focus, awtToplevel_)) return;  // another program's
+    for (EmbeddedWindow* other : attachedWindows()) {
+        if (other != this && focusIsIn(focus, other->xWindow())) return;  // another view's
+    }
+    if (keysLost_) keysLost_();
 }
 
 void EmbeddedWindow::pressed(void*, int, double, double, void* self) {

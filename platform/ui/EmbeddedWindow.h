@@ -37,6 +37,10 @@ public:
     void onScaleChanged(std::function<void()> listener) { scaleChanged_ = std::move(listener); }
     // Called when a click into the view has given it the keyboard.
     void onClickFocus(std::function<void()> listener) { clickFocus_ = std::move(listener); }
+    // Called (as main-thread work) when AWT's own window took the keyboard from the view
+    // while the view held it; not when the view gave it back, nor when another view or
+    // another program took it.
+    void onKeysLost(std::function<void()> listener) { keysLost_ = std::move(listener); }
 
 private:
     EmbeddedWindow(_GtkWidget* widget, unsigned long canvas, int width, int height);
@@ -45,7 +49,9 @@ private:
     static int filterCanvasEvent(void* xevent, void* event, void* self);
     static void pressed(void* gesture, int presses, double x, double y, void* self);
     static void scaleFactorChanged(void* popup, void* property, void* self);
+    static int focusOut(void* popup, void* event, void* self);
     void rememberAwtFocus(unsigned long focus);
+    void lostFocus();
 
     _GtkWidget* widget_;
     _GtkWidget* popup_;
@@ -53,10 +59,12 @@ private:
     void* gesture_;
     unsigned long awtToplevel_ = 0;  // the AWT window around the Canvas
     unsigned long awtFocus_ = 0;     // where AWT had the keys when the view took them
+    bool haveKeys_ = false;          // the view took the keyboard and has not given it back
     int deviceWidth_ = 1;            // the Canvas's size as last seen, in device pixels
     int deviceHeight_ = 1;
     std::function<void()> scaleChanged_;
     std::function<void()> clickFocus_;
+    std::function<void()> keysLost_;
 };
 
 }  // namespace platform::ui

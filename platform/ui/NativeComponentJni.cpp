@@ -25,18 +25,24 @@ JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeSend(JN
 JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeAttach(
     JNIEnv* env, jobject canvas, jlong bridge, jdouble hostScale) {
     // The class declaring this native: its loader finds it.
-    static jmethodID tookFocus = [env] {
+    static const platform::ui::CanvasCalls calls = [env] {
+        platform::ui::CanvasCalls found;
         jclass component = env->FindClass("com/vmq/melotrax/pc/ui/NativeComponent");
-        jmethodID method =
-            component ? env->GetMethodID(component, "viewTookFocus", "(I)V") : nullptr;
-        if (component) env->DeleteLocalRef(component);
-        if (!method) env->ExceptionClear();
-        return method;
+        if (!component) {
+            env->ExceptionClear();
+            return found;
+        }
+        found.tookFocus = env->GetMethodID(component, "viewTookFocus", "(I)V");
+        if (!found.tookFocus) env->ExceptionClear();
+        found.lostKeys = env->GetMethodID(component, "viewLostKeys", "()V");
+        if (!found.lostKeys) env->ExceptionClear();
+        env->DeleteLocalRef(component);
+        return found;
     }();
     unsigned long window = platform::ui::canvasXWindow(env, canvas);
     if (!window) return JNI_FALSE;
     platform::ui::attachBridge(env, static_cast<BridgeId>(bridge), window, hostScale, canvas,
-                               tookFocus);
+                               calls);
     return JNI_TRUE;
 }
 

@@ -44,6 +44,7 @@ public abstract class NativeComponent extends Canvas {
         System.loadLibrary("jawt");
         System.loadLibrary("melotrax-desktop");
         Toolkit.getDefaultToolkit().addAWTEventListener(NativeComponent::pressed, AWTEvent.MOUSE_EVENT_MASK);
+        Toolkit.getDefaultToolkit().addAWTEventListener(NativeComponent::activated, AWTEvent.FOCUS_EVENT_MASK);
     }
 
     private final transient Object messageLock = new Object();
@@ -60,6 +61,10 @@ public abstract class NativeComponent extends Canvas {
     // this thread has seen; a take sent with an older one is dropped on the main thread, as
     // a newer wish is on its way here (event-dispatch thread only).
     private static int wishesSeen;
+    // Times AWT's own window took the keyboard back from this view since its last wish and
+    // the view took it again: a bound, so that AWT and the view never trade it for good.
+    private static final int MOST_RETAKES = 3;
+    private int retakes;  // event-dispatch thread only
 
     protected NativeComponent() {
         addComponentListener(new ComponentAdapter() {
@@ -185,6 +190,7 @@ public abstract class NativeComponent extends Canvas {
     private void viewTookFocus(int wish) {
         EventQueue.invokeLater(() -> {
             wishesSeen = wish;
+            retakes = 0;
             viewWithKeys = this;
             if (isFocusOwner()) {
                 // AWT has its window back already (the window manager's activation after the
@@ -194,6 +200,37 @@ public abstract class NativeComponent extends Canvas {
                 requestFocusInWindow();  // granted now, or once the window is activated again
             }
         });
+    }
+
+    /**
+     * AWT's own window took the keyboard from the view (its focus request for this Canvas
+     * served late, a window manager's activation) while this Canvas may still be AWT's
+     * focus owner; called on the desktop's main thread.
+     */
+    private void viewLostKeys() {
+        // Behind what AWT posted meanwhile (a press elsewhere, a move of its focus), and
+        // behind what those posted in turn: either says the keys stay where they are.
+        EventQueue.invokeLater(() -> EventQueue.invokeLater(() -> {
+            if (viewWithKeys == this && isFocusOwner() && retakes < MOST_RETAKES) {
+                retakes++;
+                focusView(true);
+            }
+        }));
+    }
+
+    /**
+     * AWT activated the window and gave its focus back to the component that had it before
+     * a view of the window took the keys (the activation came after AWT had served the
+     * request for that view's Canvas): that view's Canvas is asked for again.
+     */
+    private static void activated(AWTEvent event) {
+        NativeComponent keys = viewWithKeys;
+        if (keys == null || event.getID() != FocusEvent.FOCUS_GAINED || event.getSource() == keys) return;
+        if (((FocusEvent) event).getCause() != FocusEvent.Cause.ACTIVATION) return;
+        if (!(event.getSource() instanceof Component c) || windowOf(c) != windowOf(keys)) return;
+        if (keys.retakes >= MOST_RETAKES) return;
+        keys.retakes++;
+        keys.requestFocusInWindow();
     }
 
     private void focusView(boolean take) {
