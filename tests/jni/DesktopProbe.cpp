@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <jni.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,16 @@ namespace {
 // The test's own connection to the X server, for the process.
 Display* testDisplay() {
     static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// Where the screen is read: the X server that shows a compositor's output window
+// (MELOTRAX_SEAT_DISPLAY, weston's X11 backend), else the test's own.
+Display* screenDisplay() {
+    static Display* display = [] {
+        const char* seat = std::getenv("MELOTRAX_SEAT_DISPLAY");
+        return seat ? XOpenDisplay(seat) : testDisplay();
+    }();
     return display;
 }
 
@@ -54,7 +65,7 @@ extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_capture(JNIE
                                                                             jint x, jint y,
                                                                             jint width,
                                                                             jint height) {
-    Display* display = testDisplay();
+    Display* display = screenDisplay();
     if (!display || width <= 0 || height <= 0) return nullptr;
     XImage* image =
         XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);

@@ -215,9 +215,18 @@ class DesktopViewsTest {
     @Order(6)
     void theViewsFollowMovesResizesAndMinimiseAndRestore() {
         Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
-        Point at = onEdt(() -> frame.getLocation());
-        onEdt(() -> frame.setLocation(at.x + 90, at.y + 60));
-        assertTrue(eventually(() -> !onEdt(() -> frame.getLocation()).equals(at), DesktopScreen.DEADLINE_MS), "the Frame moved");
+        Rectangle before = device(video);
+        if (DesktopScreen.weston()) {
+            // Its window manager ignores a client's own moves: the user's drag, by the white
+            // strip below the video.
+            int grip = (int) Math.round(10 * DesktopScreen.uiScale());
+            DesktopScreen.dragWithSuper(before.x + before.width / 2, before.y + before.height + grip, 90, 60);
+        } else {
+            Point at = onEdt(() -> frame.getLocation());
+            onEdt(() -> frame.setLocation(at.x + 90, at.y + 60));
+        }
+        assertTrue(eventually(() -> !device(video).getLocation().equals(before.getLocation()), DesktopScreen.DEADLINE_MS),
+                   "the Frame moved on the screen");
         assertVideo();
         assertPage();
 
@@ -226,8 +235,10 @@ class DesktopViewsTest {
         assertVideo();
         assertPage();
 
-        // Without a window manager nothing minimises: the Frame is hidden and shown instead.
-        boolean minimise = DesktopScreen.windowManager();
+        // Without a window manager nothing minimises, nor under weston, whose window manager
+        // offers X clients no minimise (no WM_CHANGE_STATE, no _NET_WM_STATE_HIDDEN): the
+        // Frame is hidden and shown instead.
+        boolean minimise = DesktopScreen.windowManager() && !DesktopScreen.weston();
         Rectangle shown = device(video);
         if (minimise) {
             onEdt(() -> frame.setExtendedState(Frame.ICONIFIED));
