@@ -23,6 +23,9 @@ final class DesktopProbe {
     /** The X input focus is on a window inside the rectangle (device pixels of the screen). */
     static native boolean focusWithin(int x, int y, int width, int height);
 
+    /** Where the X input focus is, for a failing check's message. */
+    static native String focusWindow();
+
     /** Where the X server has a heavyweight component's window {x, y, width, height}; null without one. */
     static native int[] componentArea(java.awt.Component component);
 

@@ -163,19 +163,20 @@ class DesktopViewsTest {
         clickIntoAwtField();
         DesktopScreen.type("xyz");
         assertTrue(eventually(() -> onEdt(field::getText).equals("xyz"), DesktopScreen.DEADLINE_MS),
-                   () -> "the AWT field has " + onEdt(field::getText));
+                   () -> "the AWT field has " + onEdt(field::getText) + "; the X focus: " + DesktopProbe.focusWindow());
         typeIntoPage("de");
         assertEquals("xyz", onEdt(field::getText), "the page's keys stayed in the page");
         // Into the video view (which swallows keys) and back.
         Rectangle v = device(video);
         clickAt(v);
         assertTrue(eventually(() -> DesktopProbe.focusWithin(v.x, v.y, v.width, v.height), DesktopScreen.DEADLINE_MS),
-                   "a click gives the video view the keyboard");
+                   () -> "a click gives the video view at " + v + " the keyboard; the X focus: " + DesktopProbe.focusWindow());
         DesktopScreen.type("q");
         clickIntoAwtField();
         DesktopScreen.type("1");
         assertTrue(eventually(() -> onEdt(field::getText).equals("xyz1"), DesktopScreen.DEADLINE_MS),
-                   () -> "after the video view the AWT field has " + onEdt(field::getText));
+                   () -> "after the video view the AWT field has " + onEdt(field::getText) + "; the X focus: "
+                       + DesktopProbe.focusWindow());
     }
 
     @Test
@@ -380,13 +381,15 @@ class DesktopViewsTest {
     /** Clicks into the AWT field and waits until AWT has the keyboard there. */
     void clickIntoAwtField() {
         clickAt(device(field));
-        assertTrue(eventually(() -> onEdt(field::isFocusOwner), DesktopScreen.DEADLINE_MS), "the AWT field has the focus");
+        assertTrue(eventually(() -> onEdt(field::isFocusOwner), DesktopScreen.DEADLINE_MS),
+                   () -> "the AWT field has the focus; the X focus: " + DesktopProbe.focusWindow());
         Rectangle f = device(field);
         assertTrue(eventually(() -> !DesktopProbe.focusWithin(device(video).x, device(video).y, device(video).width,
                                                                device(video).height)
                                     && !DesktopProbe.focusWithin(device(page).x, device(page).y, device(page).width,
                                                                  device(page).height), DesktopScreen.DEADLINE_MS),
-                   () -> "the keyboard left the views for the AWT field at " + f);
+                   () -> "the keyboard left the views for the AWT field at " + f + "; the X focus: "
+                       + DesktopProbe.focusWindow());
     }
 
     /**
@@ -403,7 +406,8 @@ class DesktopViewsTest {
         DesktopScreen.click(x, y, 1);
         DesktopScreen.Shot shot = await(new Rectangle(x, y, 1, 1), p -> p.shows(x, y, FOCUSED_FIELD)
                                         && DesktopProbe.focusWithin(d.x, d.y, d.width, d.height));
-        assertTrue(shot.shows(x, y, FOCUSED_FIELD), () -> "the page's field shows no focus: " + hex(shot.at(x, y)));
+        assertTrue(shot.shows(x, y, FOCUSED_FIELD), () -> "the page's field shows no focus: " + hex(shot.at(x, y))
+                   + "; the X focus: " + DesktopProbe.focusWindow());
         DesktopScreen.type(text);
         DesktopScreen.key("Return");
         browsing.awaitDecision(url -> url.endsWith("/typed?field=" + text), since);
