@@ -6,11 +6,11 @@
 #   xfwm4    Xvfb and xfwm4 with its compositor on (its settings daemon on a D-Bus of its own)
 #   weston   weston's headless backend (pixman renderer, one output of that size) and its
 #            Xwayland; the screen is read with weston-screenshooter. It has no seat.
-#   weston-x11  weston's X11 backend on an Xvfb of its own (no window manager there): its
-#            output is a window at +0+0 of that server's root, as large as the screen, and
-#            its seat takes that server's pointer and keyboard. The clients' Xwayland is
-#            DISPLAY; the outer server is MELOTRAX_SEAT_DISPLAY, where input goes in and the
-#            compositor's picture is read.
+#   weston-x11  weston's X11 backend on an Xvfb of its own, a little wider than the screen
+#            (no window manager there): its output, of the screen's size, is a window at
+#            +0+0 of that server's root, and its seat takes that server's pointer and
+#            keyboard. The clients' Xwayland is DISPLAY; the outer server is
+#            MELOTRAX_SEAT_DISPLAY, where input goes in and the compositor's picture is read.
 # MELOTRAX_XSETTINGS: lines for an X settings manager (xsettingsd) on the X server, such as
 # "Gdk/WindowScalingFactor 2" (the file and the daemon's PID are in MELOTRAX_XSETTINGS_FILE
 # and MELOTRAX_XSETTINGS_PID). The command finds DISPLAY (and for weston WAYLAND_DISPLAY and
