@@ -78,13 +78,25 @@ void removeWindow(BridgedView& entry) {
     entry.view->componentDetached();
 }
 
+// Serial of the last keyboard wish told to Java (a click into a view, a view's request).
+// Main thread only.
+int lastWish = 0;
+
 // The view has the keyboard: AWT's focus owner must be its Canvas, or the window manager's
 // activation of the window after the click (focus to AWT's own window) would leave the
 // keys with AWT. The Canvas then hands them back (focusBridge).
 void tellCanvasOfFocus(BridgedView& entry) {
     JNIEnv* env = mainThreadEnv();
     if (!env || !entry.canvas || !entry.tookFocus) return;
-    env->CallVoidMethod(entry.canvas, entry.tookFocus);  // main-thread work clears what it throws
+    // main-thread work clears what it throws
+    env->CallVoidMethod(entry.canvas, entry.tookFocus, static_cast<jint>(++lastWish));
+}
+
+// A take Java sent before it saw the latest wish: the window's activation gave a Canvas the
+// focus back while a click into another view was on its way; that view keeps the keys
+// (taken, they would sit in a view AWT no longer means, its window never active again).
+bool staleTake(int wishesSeen) {
+    return wishesSeen != lastWish;
 }
 
 // Tells the view the host's scale in GTK's units when it changed.
@@ -199,10 +211,11 @@ void showBridge(BridgeId id, bool visible) {
     });
 }
 
-void focusBridge(BridgeId id, bool take) {
-    onMain(id, false, [take](const Entry& e) {
+void focusBridge(BridgeId id, bool take, int wishesSeen) {
+    onMain(id, false, [take, wishesSeen](const Entry& e) {
         if (!e->window) return;
         if (take) {
+            if (staleTake(wishesSeen)) return;
             e->window->takeFocus();
         } else {
             e->window->returnFocus();

@@ -19,8 +19,9 @@ void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content);
 
 // Shows the view inside the Canvas's X window (asynchronous, in order with messages).
 // hostScale: the JDK's UI scale for the Canvas (device pixels per user-space pixel).
-// canvas: the Java NativeComponent, told through `tookFocus` (a ()V method) on the main
-// thread whenever the view takes the keyboard, so that AWT's focus owner is the Canvas.
+// canvas: the Java NativeComponent, told through `tookFocus` (an (I)V method, with the
+// wish's serial) on the main thread whenever the view takes the keyboard or asks for it,
+// so that AWT's focus owner is the Canvas.
 void attachBridge(JNIEnv* env, BridgeId id, unsigned long canvasWindow, double hostScale,
                   jobject canvas, jmethodID tookFocus);
 
@@ -34,7 +35,8 @@ void showBridge(BridgeId id, bool visible);
 
 // AWT's focus owner is the Canvas again (its window was activated again after a click
 // into the view): the view gets the keyboard (take), or AWT's focus moved on: the
-// keyboard leaves the view (a view that does not have it keeps nothing).
-void focusBridge(BridgeId id, bool take);
+// keyboard leaves the view (a view that does not have it keeps nothing). wishesSeen: the
+// last wish's serial Java had seen; a take older than the latest wish is dropped.
+void focusBridge(BridgeId id, bool take, int wishesSeen);
 
 }  // namespace platform::ui

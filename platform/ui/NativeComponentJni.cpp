@@ -28,7 +28,7 @@ JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeAtt
     static jmethodID tookFocus = [env] {
         jclass component = env->FindClass("com/vmq/melotrax/pc/ui/NativeComponent");
         jmethodID method =
-            component ? env->GetMethodID(component, "viewTookFocus", "()V") : nullptr;
+            component ? env->GetMethodID(component, "viewTookFocus", "(I)V") : nullptr;
         if (component) env->DeleteLocalRef(component);
         if (!method) env->ExceptionClear();
         return method;
@@ -42,8 +42,9 @@ JNIEXPORT jboolean JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeAtt
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeFocus(JNIEnv*, jclass,
                                                                                jlong bridge,
-                                                                               jboolean take) {
-    platform::ui::focusBridge(static_cast<BridgeId>(bridge), take == JNI_TRUE);
+                                                                               jboolean take,
+                                                                               jint wishesSeen) {
+    platform::ui::focusBridge(static_cast<BridgeId>(bridge), take == JNI_TRUE, wishesSeen);
 }
 
 JNIEXPORT void JNICALL Java_com_vmq_melotrax_pc_ui_NativeComponent_nativeSetScale(

@@ -215,3 +215,26 @@ Java_nativetest_DesktopProbe_componentArea(JNIEnv* env, jclass, jobject componen
     if (result) env->SetIntArrayRegion(result, 0, 4, area);
     return result;
 }
+
+// What a window manager sends a window it activates that takes the focus itself
+// (WM_TAKE_FOCUS, as AWT's windows ask): false when no window has the title.
+extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_DesktopProbe_offerFocus(JNIEnv* env, jclass,
+                                                                              jstring title) {
+    Display* display = testDisplay();
+    if (!display || !title) return JNI_FALSE;
+    const char* text = env->GetStringUTFChars(title, nullptr);
+    if (!text) return JNI_FALSE;
+    Window window = findNamed(display, DefaultRootWindow(display), text);
+    env->ReleaseStringUTFChars(title, text);
+    if (!window) return JNI_FALSE;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_TAKE_FOCUS", False));
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &message);
+    XSync(display, False);
+    return JNI_TRUE;
+}

@@ -22,6 +22,7 @@ import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
+import java.util.function.BooleanSupplier;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 
@@ -257,6 +258,72 @@ class ComponentBridgeTest {
         Screen.xdotool("type", "--delay", "30", "fg");
         assertTrue(eventually(() -> v.entryText(v.view()).equals("abcdefg"), Screen.HANG_MILLIS), () -> v.entryText(v.view()));
         assertEquals("xyz1", onEdt(field::getText));
+    }
+
+    /**
+     * The window is activated again (a window manager's WM_TAKE_FOCUS, sent by hand) while
+     * a click into the other view is on its way: the Canvas of the view that had the keys
+     * asks for them back before AWT learns of the click. The clicked view keeps them; given
+     * back, they stayed in a view AWT no longer meant, its window never active again.
+     */
+    @Test
+    void aClickIntoTheOtherViewWinsOverAnActivationThatCameFirst() throws Exception {
+        Frame f = frame(640, 300);
+        onEdt(() -> f.setTitle("focus race"));
+        ColourViewA a = view(new ColourViewA(RED), new Rectangle(20, 40, 280, 200));
+        ColourViewA b = view(new ColourViewA(GREEN), new Rectangle(330, 40, 280, 200));
+        onEdt(() -> {
+            f.add(a);
+            f.add(b);
+        });
+        show(f);
+        assertShows(a, RED);
+        assertShows(b, GREEN);
+        Rectangle ra = onScreen(a), rb = onScreen(b);
+        Screen.click(new Point(ra.x + 30, ra.y + 25));
+        // AWT counts its window inactive while a view has the keys; its Canvas is the
+        // window's focus owner for when it is active again.
+        assertTrue(eventually(() -> DesktopProbe.focusWithin(ra.x, ra.y, ra.width, ra.height)
+                              && onEdt(() -> f.getMostRecentFocusOwner() == a), Screen.HANG_MILLIS),
+                   "the first view has the keyboard");
+        // The pointer is over the second view's entry before the main thread is held: only
+        // the press waits there.
+        Screen.xdotool("mousemove", Integer.toString(rb.x + 30), Integer.toString(rb.y + 25));
+        for (int i = 0; i < 3; i++) MainThreadProbe.drain();
+
+        CountDownLatch held = new CountDownLatch(1), release = new CountDownLatch(1);
+        assertTrue(MainThreadProbe.call(MainThreadProbe.Route.SOURCE, () -> {
+            held.countDown();
+            try {
+                release.await();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }, null));
+        try {
+            held.await();
+            Screen.xdotool("click", "1");
+            assertTrue(DesktopProbe.offerFocus("focus race"), "the window is there");
+            // AWT activates the window and gives its focus owner, the first view's Canvas,
+            // the focus: its take is queued behind the held main thread.
+            assertTrue(eventually(() -> onEdt(a::isFocusOwner), Screen.HANG_MILLIS), "the window was activated");
+            onEdt(() -> {});
+            onEdt(() -> {});
+        } finally {
+            release.countDown();
+        }
+        // A take queued before the release has run by the second look: a stale one would
+        // have moved the keyboard on after it passed through the clicked view.
+        BooleanSupplier keysInB = () -> DesktopProbe.focusWithin(rb.x, rb.y, rb.width, rb.height);
+        assertTrue(eventually(keysInB, Screen.HANG_MILLIS), "the clicked view has the keyboard");
+        MainThreadProbe.drain();
+        onEdt(() -> {});
+        MainThreadProbe.drain();
+        assertTrue(eventually(keysInB, Screen.HANG_MILLIS), "the clicked view kept the keyboard");
+        Screen.xdotool("type", "--delay", "30", "k");
+        assertTrue(eventually(() -> b.entryText(b.view()).equals("k"), Screen.HANG_MILLIS),
+                   () -> "the clicked view has " + b.entryText(b.view()) + ", the other " + a.entryText(a.view()));
+        assertEquals("", a.entryText(a.view()));
     }
 
     @Test

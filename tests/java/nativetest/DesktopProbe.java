@@ -31,4 +31,7 @@ final class DesktopProbe {
 
     /** Where the X server has the top-level window of this title; null when there is none. */
     static native int[] windowPosition(String title);
+
+    /** Sends the top-level window of this title a window manager's WM_TAKE_FOCUS; false without one. */
+    static native boolean offerFocus(String title);
 }

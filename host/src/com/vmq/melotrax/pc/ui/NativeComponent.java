@@ -56,6 +56,10 @@ public abstract class NativeComponent extends Canvas {
     // The component whose view took the keyboard last, until AWT's focus moves on to
     // another component (event-dispatch thread only).
     private static NativeComponent viewWithKeys;
+    // The last of the desktop's keyboard wishes (a click into a view, a view's own request)
+    // this thread has seen; a take sent with an older one is dropped on the main thread, as
+    // a newer wish is on its way here (event-dispatch thread only).
+    private static int wishesSeen;
 
     protected NativeComponent() {
         addComponentListener(new ComponentAdapter() {
@@ -174,9 +178,13 @@ public abstract class NativeComponent extends Canvas {
         return (Window) c;
     }
 
-    /** The view took the keyboard (a click into it); called on the desktop's main thread. */
-    private void viewTookFocus() {
+    /**
+     * The view took the keyboard (a click into it) or asked for it; called on the desktop's
+     * main thread with the wish's serial.
+     */
+    private void viewTookFocus(int wish) {
         EventQueue.invokeLater(() -> {
+            wishesSeen = wish;
             viewWithKeys = this;
             if (isFocusOwner()) {
                 // AWT has its window back already (the window manager's activation after the
@@ -191,7 +199,7 @@ public abstract class NativeComponent extends Canvas {
     private void focusView(boolean take) {
         synchronized (windowLock) {
             long b = bridge();
-            if (attached && b != 0) nativeFocus(b, take);
+            if (attached && b != 0) nativeFocus(b, take, wishesSeen);
         }
     }
 
@@ -246,7 +254,7 @@ public abstract class NativeComponent extends Canvas {
 
     private static native void nativeSetScale(long bridge, double uiScale);
 
-    private static native void nativeFocus(long bridge, boolean take);
+    private static native void nativeFocus(long bridge, boolean take, int wishesSeen);
 
     private static native void nativeDetach(long bridge);
 
