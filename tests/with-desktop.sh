@@ -5,7 +5,12 @@
 #   openbox  Xvfb and openbox
 #   xfwm4    Xvfb and xfwm4 with its compositor on (its settings daemon on a D-Bus of its own)
 #   weston   weston's headless backend (pixman renderer, one output of that size) and its
-#            Xwayland; the screen is read with weston-screenshooter
+#            Xwayland; the screen is read with weston-screenshooter. It has no seat.
+#   weston-x11  weston's X11 backend on an Xvfb of its own, a little wider than the screen
+#            (no window manager there): its output, of the screen's size, is a window at
+#            +0+0 of that server's root, and its seat takes that server's pointer and
+#            keyboard. The clients' Xwayland is DISPLAY; the outer server is
+#            MELOTRAX_SEAT_DISPLAY, where input goes in and the compositor's picture is read.
 # MELOTRAX_XSETTINGS: lines for an X settings manager (xsettingsd) on the X server, such as
 # "Gdk/WindowScalingFactor 2" (the file and the daemon's PID are in MELOTRAX_XSETTINGS_FILE
 # and MELOTRAX_XSETTINGS_PID). The command finds DISPLAY (and for weston WAYLAND_DISPLAY and
@@ -62,19 +67,22 @@ daemon() {
     remember_pid "$dir" "$name" $!
 }
 
+# start_x [<WxH>, the screen's size by default]
 start_x() {
-    MELOTRAX_XVFB_SCREEN=${screen}x24 bash "$here/private-xvfb.sh" start "$dir/xvfb" >/dev/null ||
+    MELOTRAX_XVFB_SCREEN=${1:-$screen}x24 bash "$here/private-xvfb.sh" start "$dir/xvfb" >/dev/null ||
         fail "Xvfb did not start"
     DISPLAY=:$(cat "$dir/xvfb/display")
     export DISPLAY
     unset WAYLAND_DISPLAY
 }
 
+# start_weston <backend>
 start_weston() {
-    local width=${screen%x*} height=${screen#*x}
+    local backend=$1 width=${screen%x*} height=${screen#*x}
     export XDG_RUNTIME_DIR=$dir/runtime WAYLAND_DISPLAY=wayland-test
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    # A plain background and no panel, so that full screen and corners are easy to read.
+    # A plain background and no panel (its launcher would start a shell on a click), so
+    # that full screen and corners are easy to read.
     cat >"$dir/weston.ini" <<'INI'
 [core]
 idle-time=0
@@ -84,7 +92,7 @@ panel-position=none
 locking=false
 INI
     # --debug offers the screenshooter protocol.
-    daemon weston weston --backend=headless-backend.so --use-pixman --width="$width" \
+    daemon weston weston --backend="$backend" --use-pixman --width="$width" \
         --height="$height" --xwayland --debug --config="$dir/weston.ini" \
         --socket="$WAYLAND_DISPLAY" --log="$dir/weston-own.log"
     wait_for "weston's Xwayland socket" grep -q 'xserver listening on display :' "$dir/weston-own.log"
@@ -92,6 +100,20 @@ INI
     export DISPLAY
     # Xwayland starts on the first X client: this one waits for it.
     wait_for "Xwayland" xdpyinfo
+}
+
+# The outer server is wider than the output: weston's X11 backend follows the pointer only
+# once it has entered the output's window, which a pointer already inside never does.
+start_weston_x11() {
+    local width=${screen%x*} height=${screen#*x}
+    start_x "$((width + 64))x$height"
+    export MELOTRAX_SEAT_DISPLAY=$DISPLAY
+    start_weston x11-backend.so
+    # In from the side, to the bottom-right corner: weston draws its pointer into its output,
+    # at first over the top-left corner that full screen is checked at; in this one only its
+    # tip shows.
+    DISPLAY=$MELOTRAX_SEAT_DISPLAY xdotool mousemove "$((width + 32))" "$((height / 2))" \
+        mousemove "$((width - 1))" "$((height - 1))" || fail "the pointer did not move"
 }
 
 start_wm() {
@@ -132,7 +154,8 @@ stop  # what an interrupted run left in <dir> goes first
 mkdir -p "$dir"
 case "$desktop" in
     none | openbox | xfwm4) start_x ;;
-    weston) start_weston ;;
+    weston) start_weston headless-backend.so ;;
+    weston-x11) start_weston_x11 ;;
     *) fail "unknown desktop" ;;
 esac
 start_wm

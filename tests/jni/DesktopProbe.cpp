@@ -8,7 +8,10 @@
 #include <gtk/gtk.h>
 #include <jni.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ui/CanvasWindow.h"
@@ -21,6 +24,16 @@ namespace {
 // The test's own connection to the X server, for the process.
 Display* testDisplay() {
     static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// Where the screen is read: the X server that shows a compositor's output window
+// (MELOTRAX_SEAT_DISPLAY, weston's X11 backend), else the test's own.
+Display* screenDisplay() {
+    static Display* display = [] {
+        const char* seat = std::getenv("MELOTRAX_SEAT_DISPLAY");
+        return seat ? XOpenDisplay(seat) : testDisplay();
+    }();
     return display;
 }
 
@@ -54,7 +67,7 @@ extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_capture(JNIE
                                                                             jint x, jint y,
                                                                             jint width,
                                                                             jint height) {
-    Display* display = testDisplay();
+    Display* display = screenDisplay();
     if (!display || width <= 0 || height <= 0) return nullptr;
     XImage* image =
         XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
@@ -93,6 +106,43 @@ extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_DesktopProbe_focusWithin(J
     bool inside = rx >= x - 1 && ry >= y - 1 && rx + static_cast<int>(fw) <= x + width + 1 &&
                   ry + static_cast<int>(fh) <= y + height + 1;
     return inside ? JNI_TRUE : JNI_FALSE;
+}
+
+// Where the X input focus is, for a failing check's message: "none", "pointer root" or
+// "0x... WxH+X+Y on the root, named ..." (the name of the nearest named ancestor).
+extern "C" JNIEXPORT jstring JNICALL Java_nativetest_DesktopProbe_focusWindow(JNIEnv* env, jclass) {
+    Display* display = testDisplay();
+    if (!display) return env->NewStringUTF("no display");
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None) return env->NewStringUTF("none");
+    if (focus == PointerRoot) return env->NewStringUTF("pointer root");
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, focus, &root, &x, &y, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(display, focus, root, 0, 0, &x, &y, &child)) {
+        return env->NewStringUTF("gone");
+    }
+    std::string name = "nothing";
+    for (Window w = focus; w && w != root;) {
+        char* found = nullptr;
+        if (XFetchName(display, w, &found) && found) {
+            name = found;
+            XFree(found);
+            break;
+        }
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "0x%lx %ux%u%+d%+d, named ", focus, width, height, x, y);
+    return env->NewStringUTF((text + name).c_str());
 }
 
 namespace {

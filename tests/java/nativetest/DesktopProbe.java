@@ -14,11 +14,17 @@ final class DesktopProbe {
     /** GTK's text resolution against 96 dpi. */
     static native double gtkTextScale();
 
-    /** The X server's root window in device pixels, 0xRRGGBB row by row; null off the screen. */
+    /**
+     * The screen in device pixels, 0xRRGGBB row by row, from the root window of the X server
+     * that shows it (MELOTRAX_SEAT_DISPLAY when set, else DISPLAY); null off the screen.
+     */
     static native int[] capture(int x, int y, int width, int height);
 
     /** The X input focus is on a window inside the rectangle (device pixels of the screen). */
     static native boolean focusWithin(int x, int y, int width, int height);
+
+    /** Where the X input focus is, for a failing check's message. */
+    static native String focusWindow();
 
     /** Where the X server has a heavyweight component's window {x, y, width, height}; null without one. */
     static native int[] componentArea(java.awt.Component component);

@@ -23,19 +23,26 @@ import javax.swing.SwingUtilities;
 /**
  * The desktop a test runs on (tests/with-desktop.sh): what it shows, in the display's
  * device pixels, and input through XTEST. On an X server the screen is read from the X
- * server's root window (DesktopProbe.capture); under weston from the compositor
- * (weston-screenshooter), since Xwayland's root window shows nothing of its own.
+ * server's root window (DesktopProbe.capture); under weston from the compositor, since
+ * Xwayland's root window shows nothing of its own: with weston-screenshooter on the
+ * headless backend, from the outer X server's root on the X11 backend, where the
+ * compositor's output window is what it shows. There input goes to the outer server too,
+ * the compositor's seat, as a user's would; its output lies at +0+0 of that root at scale
+ * 1, so positions on it are positions on the compositor's screen.
  */
 final class DesktopScreen {
-    /** none, openbox, xfwm4 or weston. */
+    /** none, openbox, xfwm4, weston or weston-x11. */
     static final String DESKTOP = System.getenv().getOrDefault("MELOTRAX_DESKTOP", "none");
+    /** The X server whose input is the compositor's seat (weston-x11); null elsewhere. */
+    static final String SEAT_DISPLAY = System.getenv("MELOTRAX_SEAT_DISPLAY");
     /** Only a hang waits this long. */
     static final long DEADLINE_MS = 30_000;
 
     private DesktopScreen() {}
 
+    /** Under weston, its headless backend or its X11 one: its window manager places windows. */
     static boolean weston() {
-        return DESKTOP.equals("weston");
+        return DESKTOP.startsWith("weston");
     }
 
     static boolean windowManager() {
@@ -109,7 +116,7 @@ final class DesktopScreen {
 
     /** What the screen shows now in this device area (the whole screen under weston). */
     static Shot shot(Rectangle area) {
-        return weston() ? compositorShot() : xShot(area);
+        return weston() && SEAT_DISPLAY == null ? compositorShot() : xShot(area);
     }
 
     private static Shot xShot(Rectangle area) {
@@ -157,7 +164,7 @@ final class DesktopScreen {
                 saveScreen();
                 return shot;
             }
-            Screen.sleep(weston() ? 100 : 30);
+            Screen.sleep(SEAT_DISPLAY == null && weston() ? 100 : 30);
         }
     }
 
@@ -177,7 +184,7 @@ final class DesktopScreen {
                 saveScreen();
                 return fault + " (at " + r + ")";
             }
-            Screen.sleep(weston() ? 100 : 30);
+            Screen.sleep(SEAT_DISPLAY == null && weston() ? 100 : 30);
         }
     }
 
@@ -205,15 +212,29 @@ final class DesktopScreen {
 
     /** Pointer to a device position of the screen and a click there (XTEST, also on Xwayland). */
     static void click(int x, int y, int button) {
-        Media.run(List.of("xte", "mousemove " + x + " " + y, "usleep 50000", "mouseclick " + button));
+        input("xte", "mousemove " + x + " " + y, "usleep 50000", "mouseclick " + button);
     }
 
     static void key(String name) {
-        Media.run(List.of("xdotool", "key", name));
+        input("xdotool", "key", name);
     }
 
     static void type(String text) {
-        Media.run(List.of("xdotool", "type", "--delay", "30", text));
+        input("xdotool", "type", "--delay", "30", text);
+    }
+
+    /** A drag with the Super key held from a device position by dx, dy: weston's move by hand. */
+    static void dragWithSuper(int x, int y, int dx, int dy) {
+        input("xdotool", "mousemove", String.valueOf(x), String.valueOf(y), "keydown", "super", "mousedown", "1",
+              "mousemove", String.valueOf(x + dx), String.valueOf(y + dy), "mouseup", "1", "keyup", "super");
+    }
+
+    /** Runs an XTEST tool on the seat's X server where there is one, else on DISPLAY. */
+    private static void input(String... command) {
+        List<String> line = new ArrayList<>();
+        if (SEAT_DISPLAY != null) line.addAll(List.of("env", "DISPLAY=" + SEAT_DISPLAY));
+        line.addAll(List.of(command));
+        Media.run(line);
     }
 
     /**
@@ -222,10 +243,10 @@ final class DesktopScreen {
      * a Frame (weston's window manager then places it anew without AWT learning where)
      * need. Not under weston's headless backend: it has no seat, so its window manager
      * activates no window, and it resets every X focus change it did not make itself (a
-     * view's, AWT's, a test's) to that none.
+     * view's, AWT's, a test's) to that none. Its X11 backend has one.
      */
     static boolean activation() {
-        return !weston();
+        return !DESKTOP.equals("weston");
     }
 
     /** The points of a one-pixel ring just outside the rectangle: corners and edge middles. */
