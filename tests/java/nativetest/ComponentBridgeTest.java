@@ -272,14 +272,21 @@ class ComponentBridgeTest {
         onEdt(() -> f.setTitle("focus race"));
         ColourViewA a = view(new ColourViewA(RED), new Rectangle(20, 40, 280, 200));
         ColourViewA b = view(new ColourViewA(GREEN), new Rectangle(330, 40, 280, 200));
+        TextField field = onEdt(() -> new TextField(""));
         onEdt(() -> {
+            field.setBounds(20, 255, 150, 30);
             f.add(a);
             f.add(b);
+            f.add(field);
         });
         show(f);
         assertShows(a, RED);
         assertShows(b, GREEN);
-        Rectangle ra = onScreen(a), rb = onScreen(b);
+        Rectangle ra = onScreen(a), rb = onScreen(b), text = onScreen(field);
+        // AWT's window active first (a click into AWT), so that AWT grants the first view's
+        // Canvas the focus at once.
+        Screen.click(new Point(text.x + 20, text.y + 15));
+        assertTrue(eventually(() -> onEdt(field::isFocusOwner), Screen.HANG_MILLIS), "the AWT field has the focus");
         Screen.click(new Point(ra.x + 30, ra.y + 25));
         // AWT counts its window inactive while a view has the keys; its Canvas is the
         // window's focus owner for when it is active again.

@@ -155,11 +155,6 @@ class DesktopViewsTest {
     @Order(4)
     void keysGoToTheClickedViewAndBackToAwt() {
         Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
-        // Under a window manager at a scale above 1 a click into the page still ends, now and
-        // then, with the keys in AWT (2 runs in 10 under openbox at 2); run by hand there.
-        boolean scaled = DesktopScreen.uiScale() != 1 || DesktopProbe.gtkWindowScale() != 1;
-        Assumptions.assumeTrue(!DesktopScreen.windowManager() || !scaled || System.getenv("MELOTRAX_FOCUS_TESTS") != null,
-                               "under a window manager at a scale above 1 only with MELOTRAX_FOCUS_TESTS set");
         // Under weston no view keeps the keys: its window manager puts the X focus back on the
         // Frame when the bridge gives it to a view's window (one made on the root and
         // reparented, which it watches); every run so far. Run by hand there.
