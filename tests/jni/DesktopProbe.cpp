@@ -170,6 +170,15 @@ Window findNamed(Display* display, Window window, const char* title) {
     return found;
 }
 
+// The window named `title` (a Java string) below the root; 0 without one.
+Window findTitled(JNIEnv* env, Display* display, jstring title) {
+    const char* text = title ? env->GetStringUTFChars(title, nullptr) : nullptr;
+    if (!text) return 0;
+    Window window = findNamed(display, DefaultRootWindow(display), text);
+    env->ReleaseStringUTFChars(title, text);
+    return window;
+}
+
 }  // namespace
 
 // Where the X server has the top-level window of this title, {x, y} on the root; null when
@@ -179,11 +188,7 @@ extern "C" JNIEXPORT jintArray JNICALL Java_nativetest_DesktopProbe_windowPositi
                                                                                    jclass,
                                                                                    jstring title) {
     Display* display = testDisplay();
-    if (!display || !title) return nullptr;
-    const char* text = env->GetStringUTFChars(title, nullptr);
-    if (!text) return nullptr;
-    Window window = findNamed(display, DefaultRootWindow(display), text);
-    env->ReleaseStringUTFChars(title, text);
+    Window window = display ? findTitled(env, display, title) : 0;
     if (!window) return nullptr;
     int x = 0, y = 0;
     Window child = 0;
@@ -221,11 +226,7 @@ Java_nativetest_DesktopProbe_componentArea(JNIEnv* env, jclass, jobject componen
 extern "C" JNIEXPORT jboolean JNICALL Java_nativetest_DesktopProbe_offerFocus(JNIEnv* env, jclass,
                                                                               jstring title) {
     Display* display = testDisplay();
-    if (!display || !title) return JNI_FALSE;
-    const char* text = env->GetStringUTFChars(title, nullptr);
-    if (!text) return JNI_FALSE;
-    Window window = findNamed(display, DefaultRootWindow(display), text);
-    env->ReleaseStringUTFChars(title, text);
+    Window window = display ? findTitled(env, display, title) : 0;
     if (!window) return JNI_FALSE;
     XEvent message{};
     message.xclient.type = ClientMessage;
