@@ -58,6 +58,7 @@ final class SwingHost implements AutoCloseable {
     JSplitPane split;
     JPanel overlay;
     JPopupMenu popup;
+    JToolBar tools;
 
     SwingHost(Cinelet video, Pagelet page) {
         this.video = video;
@@ -91,7 +92,7 @@ final class SwingHost implements AutoCloseable {
                 return c;
             }
         });
-        JToolBar tools = new JToolBar();
+        tools = new JToolBar();
         tools.setFloatable(false);
         tools.add(combo);
         tools.add(Box.createHorizontalGlue());
@@ -177,6 +178,7 @@ final class SwingHost implements AutoCloseable {
 
     /** Opens the popup, finds its part over the view and sees the popup's colour there. */
     private void popupOver(String what, Rectangle view, Runnable open, Supplier<Component> part, Runnable close) {
+        activate();
         open.run();
         assertTrue(eventually(() -> onEdt(() -> part.get().isShowing()), DesktopScreen.DEADLINE_MS), what + " opened");
         // A heavy popup's window is placed in its own time.
@@ -189,6 +191,18 @@ final class SwingHost implements AutoCloseable {
         close.run();
         DesktopScreen.Shot after = await(new Rectangle(p.x, p.y, 1, 1), s -> !s.shows(p.x, p.y, ITEM));
         assertTrue(!after.shows(p.x, p.y, ITEM), what + " closed");
+    }
+
+    /**
+     * Under weston the window is active before a popup opens: its window manager activates a
+     * window on a click in its own time, and Swing closes the popups of a window that loses
+     * or has not yet gained the focus. A click on the tool bar's free end activates it.
+     */
+    private void activate() {
+        if (!DesktopScreen.weston() || onEdt(frame::isActive)) return;
+        Rectangle bar = device(onEdt(() -> tools));
+        DesktopScreen.click(bar.x + bar.width - 10, bar.y + bar.height / 2, 1);
+        assertTrue(eventually(() -> onEdt(frame::isActive), DesktopScreen.DEADLINE_MS), "the Swing window is active");
     }
 
     private void openMenu(JMenu menu, boolean light) {
