@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <gtk/gtkx.h>
 
 #include <algorithm>
 #include <memory>
@@ -105,29 +104,6 @@ int gtkPixels(int device, int scale) {
     return scale > 1 ? (device + scale - 1) / scale : device;
 }
 
-// What an embedder tells the window it embeds (XEmbed): GTK shows the view active and its
-// focus widget focused only when told so; the X focus alone does not.
-enum XEmbedMessage : long {
-    kWindowActivate = 1,
-    kWindowDeactivate = 2,
-    kFocusIn = 4,
-    kFocusOut = 5,
-};
-constexpr long kFocusCurrent = 0;  // kFocusIn's detail: the widget that had the focus
-
-void tellPlug(Window plug, XEmbedMessage message, long detail = 0) {
-    Display* display = xDisplay();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = plug;
-    event.xclient.message_type = XInternAtom(display, "_XEMBED", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = message;
-    event.xclient.data.l[2] = detail;
-    XSendEvent(display, plug, False, NoEventMask, &event);
-}
-
 Window currentFocus() {
     Window focus = 0;
     int revert = 0;
@@ -157,24 +133,12 @@ std::unique_ptr<EmbeddedWindow> EmbeddedWindow::attach(GtkWidget* widget,
 
 EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, unsigned long canvas, int width, int height)
     : widget_(widget), canvas_(canvas) {
-    // A plug: its X window is made inside the Canvas's, never on the root. A window manager
-    // that once saw our window on the root keeps watching its focus there (weston's puts the
-    // X focus back on the Frame whenever the view takes it).
-    {
-        XErrorTrap trap;
-        popup_ = gtk_plug_new(canvas);
-    }
+    popup_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(popup_), widget_);
     gdk_window_add_filter(
         nullptr, reinterpret_cast<GdkFilterFunc>(&EmbeddedWindow::filterCanvasEvent), this);
     followCanvasSize(width, height);
-    {
-        XErrorTrap trap;
-        gtk_widget_realize(popup_);
-    }
-    followCanvasSize(width, height);
-    // Taken out of the Canvas, a plug asks to be deleted: its end is ours.
-    g_signal_connect(popup_, "delete-event", G_CALLBACK(gtk_true), nullptr);
+    gtk_widget_realize(popup_);
     g_signal_connect(popup_, "notify::scale-factor",
                      G_CALLBACK(&EmbeddedWindow::scaleFactorChanged), this);
 
@@ -191,9 +155,9 @@ EmbeddedWindow::EmbeddedWindow(GtkWidget* widget, unsigned long canvas, int widt
     {
         XErrorTrap trap;
         awtToplevel_ = awtToplevelOf(canvas_);
+        XReparentWindow(xDisplay(), xWindow(), canvas_, 0, 0);
     }
     gtk_widget_show_all(popup_);
-    mapPlug();
     attachedWindows().push_back(this);
 }
 
@@ -221,12 +185,6 @@ void EmbeddedWindow::leaveCanvas() {
     XSelectInput(display, canvas_, NoEventMask);
 }
 
-// The embedder maps a plug (GTK only marks it mapped).
-void EmbeddedWindow::mapPlug() {
-    XErrorTrap trap;
-    XMapWindow(xDisplay(), xWindow());
-}
-
 unsigned long EmbeddedWindow::xWindow() const {
     return gdk_x11_window_get_xid(gtk_widget_get_window(popup_));
 }
@@ -234,7 +192,6 @@ unsigned long EmbeddedWindow::xWindow() const {
 void EmbeddedWindow::setVisible(bool visible) {
     if (visible) {
         gtk_widget_show(popup_);
-        mapPlug();
     } else {
         returnFocus();
         gtk_widget_hide(popup_);
@@ -246,8 +203,6 @@ void EmbeddedWindow::takeFocus() {
     XErrorTrap trap;
     rememberAwtFocus(currentFocus());
     XSetInputFocus(xDisplay(), xWindow(), RevertToParent, CurrentTime);
-    tellPlug(xWindow(), kWindowActivate);
-    tellPlug(xWindow(), kFocusIn, kFocusCurrent);
     haveKeys_ = true;
 }
 
@@ -264,9 +219,8 @@ void EmbeddedWindow::rememberAwtFocus(unsigned long focus) {
 }
 
 void EmbeddedWindow::returnFocus() {
-    XErrorTrap trap;
-    if (haveKeys_) unfocusPlug();
     haveKeys_ = false;
+    XErrorTrap trap;
     if (focusIsIn(currentFocus(), xWindow())) {
         // Back where AWT had the keys; without that, to its top-level window (AWT takes its
         // FocusIn there as its window's). Never to the Canvas's own window: AWT would not
@@ -274,11 +228,6 @@ void EmbeddedWindow::returnFocus() {
         Window target = awtFocus_ ? awtFocus_ : awtToplevel_;
         XSetInputFocus(xDisplay(), target ? target : canvas_, RevertToParent, CurrentTime);
     }
-}
-
-void EmbeddedWindow::unfocusPlug() {
-    tellPlug(xWindow(), kFocusOut);
-    tellPlug(xWindow(), kWindowDeactivate);
 }
 
 int EmbeddedWindow::gtkScale() const {
@@ -290,16 +239,9 @@ void EmbeddedWindow::followCanvasSize(int deviceWidth, int deviceHeight) {
     deviceWidth_ = deviceWidth;
     deviceHeight_ = deviceHeight;
     int scale = gtkScale();
-    gtk_window_set_default_size(GTK_WINDOW(popup_), gtkPixels(deviceWidth, scale),
-                                gtkPixels(deviceHeight, scale));
     gtk_window_resize(GTK_WINDOW(popup_), gtkPixels(deviceWidth, scale),
                       gtkPixels(deviceHeight, scale));
     gtk_window_move(GTK_WINDOW(popup_), 0, 0);
-    // The embedder sizes a plug's window (GTK keeps what the window last had).
-    if (!gtk_widget_get_realized(popup_)) return;
-    XErrorTrap trap;
-    XMoveResizeWindow(xDisplay(), xWindow(), 0, 0, static_cast<unsigned>(deviceWidth),
-                      static_cast<unsigned>(deviceHeight));
 }
 
 void EmbeddedWindow::scaleFactorChanged(void*, void*, void* self) {
@@ -332,7 +274,6 @@ void EmbeddedWindow::lostFocus() {
     Window focus = currentFocus();
     if (focusIsIn(focus, xWindow())) return;
     haveKeys_ = false;
-    unfocusPlug();
     if (!awtToplevel_ || !focusIsIn(focus, awtToplevel_)) return;  // another program's
     for (EmbeddedWindow* other : attachedWindows()) {
         if (other != this && focusIsIn(focus, other->xWindow())) return;  // another view's

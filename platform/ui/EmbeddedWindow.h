@@ -1,10 +1,10 @@
 #pragma once
-// The GTK side of one attachment: a plug window holding the view's widget, made inside the
-// Canvas's X window and kept at its size; we are its embedder. Main thread only.
+// The GTK side of one attachment: a popup window holding the view's widget, reparented
+// into the Canvas's X window and kept at its size. Main thread only.
 //
 // Sizes: the Canvas's X window is measured in the display's device pixels (whatever the
 // JDK's UI scale); GTK sizes its windows in its own units, device pixels over its window
-// scale (GDK_SCALE, the X settings' window scaling factor). The plug covers the Canvas's
+// scale (GDK_SCALE, the X settings' window scaling factor). The popup covers the Canvas's
 // device pixels exactly; an odd device size at scale 2 leaves half a GTK pixel that the
 // Canvas's window clips.
 #include <functional>
@@ -45,8 +45,6 @@ public:
 private:
     EmbeddedWindow(_GtkWidget* widget, unsigned long canvas, int width, int height);
     void leaveCanvas();
-    void mapPlug();
-    void unfocusPlug();
     void followCanvasSize(int deviceWidth, int deviceHeight);
     static int filterCanvasEvent(void* xevent, void* event, void* self);
     static void pressed(void* gesture, int presses, double x, double y, void* self);

@@ -155,9 +155,9 @@ class DesktopViewsTest {
     @Order(4)
     void keysGoToTheClickedViewAndBackToAwt() {
         Assumptions.assumeTrue(DesktopScreen.activation(), "no window can be activated on this desktop");
-        // Under weston the keys reach the views, but on a busy machine its window manager now
-        // and then leaves AWT's window inactive after a click (as the Swing host meets); run
-        // by hand there.
+        // Under weston no view keeps the keys: its window manager puts the X focus back on the
+        // Frame when the bridge gives it to a view's window (one made on the root and
+        // reparented, which it watches); every run so far. Run by hand there.
         Assumptions.assumeTrue(!DesktopScreen.weston() || System.getenv("MELOTRAX_FOCUS_TESTS") != null,
                                "under weston only with MELOTRAX_FOCUS_TESTS set");
         typeIntoPage("abc");
@@ -410,12 +410,9 @@ class DesktopViewsTest {
         int x = d.x + (int) Math.round((0.1 * onEdt(page::getWidth) * DesktopScreen.uiScale()) + 20 * s);
         int y = d.y + (int) Math.round((0.6 * onEdt(page::getHeight) * DesktopScreen.uiScale()) + 14 * s);
         DesktopScreen.click(x, y, 1);
-        // Left of the click, inside the field: weston draws its pointer into the screen,
-        // down and right of the point.
-        int px = x - (int) Math.round(10 * s);
-        DesktopScreen.Shot shot = await(new Rectangle(px, y, 1, 1), p -> p.shows(px, y, FOCUSED_FIELD)
+        DesktopScreen.Shot shot = await(new Rectangle(x, y, 1, 1), p -> p.shows(x, y, FOCUSED_FIELD)
                                         && DesktopProbe.focusWithin(d.x, d.y, d.width, d.height));
-        assertTrue(shot.shows(px, y, FOCUSED_FIELD), () -> "the page's field shows no focus: " + hex(shot.at(px, y))
+        assertTrue(shot.shows(x, y, FOCUSED_FIELD), () -> "the page's field shows no focus: " + hex(shot.at(x, y))
                    + "; the X focus: " + DesktopProbe.focusWindow());
         DesktopScreen.type(text);
         DesktopScreen.key("Return");
