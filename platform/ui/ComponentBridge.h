@@ -17,8 +17,6 @@ BridgeId openBridge(AWTCocoaComponent* view);
 // Queues the message for the view's awtMessage on the main thread; never waits.
 void sendToBridge(JNIEnv* env, BridgeId id, jint message, jobject content);
 
-// Shows the view inside the Canvas's X window (asynchronous, in order with messages).
-// hostScale: the JDK's UI scale for the Canvas (device pixels per user-space pixel).
 // What the bridge calls on the Java NativeComponent, on the main thread.
 struct CanvasCalls {
     // (I)V, with the wish's serial: the view took the keyboard or asks for it, so that
@@ -29,6 +27,9 @@ struct CanvasCalls {
     jmethodID lostKeys = nullptr;
 };
 
+// Shows the view inside the Canvas's X window (asynchronous, in order with messages).
+// hostScale: the JDK's UI scale for the Canvas (device pixels per user-space pixel).
+// canvas: the Java NativeComponent, told through `calls`.
 void attachBridge(JNIEnv* env, BridgeId id, unsigned long canvasWindow, double hostScale,
                   jobject canvas, CanvasCalls calls);
 

@@ -209,8 +209,7 @@ void EmbeddedWindow::takeFocus() {
 void EmbeddedWindow::rememberAwtFocus(unsigned long focus) {
     if (focusIsIn(focus, xWindow())) return;
     // From another view of the same AWT window: where AWT had the keys before that view.
-    for (EmbeddedWindow* other : attachedWindows()) {
-        if (other == this || !focusIsIn(focus, other->xWindow())) continue;
+    if (EmbeddedWindow* other = otherViewHolding(focus)) {
         if (other->awtToplevel_ == awtToplevel_ && other->awtFocus_) awtFocus_ = other->awtFocus_;
         return;
     }
@@ -275,10 +274,15 @@ void EmbeddedWindow::lostFocus() {
     if (focusIsIn(focus, xWindow())) return;
     haveKeys_ = false;
     if (!awtToplevel_ || !focusIsIn(focus, awtToplevel_)) return;  // another program's
-    for (EmbeddedWindow* other : attachedWindows()) {
-        if (other != this && focusIsIn(focus, other->xWindow())) return;  // another view's
-    }
+    if (otherViewHolding(focus)) return;
     if (keysLost_) keysLost_();
+}
+
+EmbeddedWindow* EmbeddedWindow::otherViewHolding(unsigned long focus) const {
+    for (EmbeddedWindow* other : attachedWindows()) {
+        if (other != this && focusIsIn(focus, other->xWindow())) return other;
+    }
+    return nullptr;
 }
 
 void EmbeddedWindow::pressed(void*, int, double, double, void* self) {

@@ -51,6 +51,8 @@ private:
     static void scaleFactorChanged(void* popup, void* property, void* self);
     static int focusOut(void* popup, void* event, void* self);
     void rememberAwtFocus(unsigned long focus);
+    // Another attached view whose window holds `focus`; null when none does.
+    EmbeddedWindow* otherViewHolding(unsigned long focus) const;
     void lostFocus();
 
     _GtkWidget* widget_;
