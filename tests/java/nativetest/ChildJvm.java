@@ -37,6 +37,12 @@ public final class ChildJvm {
         "Xerror RenderBadPicture[^\n]*\nMajor opcode \\d+[^\n]*\nMinor opcode 7\nWARNING in native method:[^\n]*\n"
         + "(?:\\s+at [^\n]*\n)*");
 
+    // GTK ignores SIGPIPE for a moment while it starts and the main thread puts the JVM's
+    // handler back at once; -Xcheck:jni's 10 ms signal check can still land in that moment on a
+    // busy machine and report it. MainThreadEntryTest checks the handler is back for good.
+    static final Pattern JVM_SIGPIPE_REPORT = Pattern.compile(
+        "Warning: SIGPIPE handler modified!\nSignal Handlers:\n(?:\\s[^\n]*\n)*(?:Consider using jsig library\\.\n)?");
+
     /** What the child wrote; its whole output is also kept in {@code log}. */
     public record Result(int exitCode, String stdout, String stderr, Path log) {
         /** For a failure message: the exit code, the last lines of each output, the log's path. */
@@ -86,7 +92,7 @@ public final class ChildJvm {
                                                           stderr, log) + stacks);
             }
             String stdout = out.join(), stderr = err.join();
-            Result result = new Result(process.exitValue(), stdout, stderr,
+            Result result = new Result(process.exitValue(), JVM_SIGPIPE_REPORT.matcher(stdout).replaceAll(""), stderr,
                                        TestLogs.keep(mainClass.getSimpleName(), command, stdout, stderr));
             String output = JDK_X_ERROR.matcher(stdout + stderr).replaceAll("");
             Matcher warning = JNI_WARNING.matcher(output);

@@ -10,6 +10,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.vmq.melotrax.pc.mediaplayer.osx.Cinelet;
 import java.awt.Color;
 import java.awt.Frame;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.List;
@@ -90,6 +91,21 @@ class MainThreadEntryTest {
             assertTrue(MainThreadProbe.drain());
             assertEquals(50, w.query(MSG_GET_VOLUME), "the callback's volume came last");
         }
+    }
+
+    /** GTK's start ignores SIGPIPE for the whole process; the JVM's own handler must be back after it. */
+    @Test
+    void gtkLeavesTheJvmsSigpipeHandlerInPlace() throws Exception {
+        assertTrue(MainThreadProbe.drain(), "the main thread runs");
+        long pipe = 1L << (13 - 1);
+        assertEquals(0, signalMask("SigIgn") & pipe, "SIGPIPE is not ignored");
+        assertEquals(pipe, signalMask("SigCgt") & pipe, "SIGPIPE is caught");
+    }
+
+    private static long signalMask(String field) throws Exception {
+        for (String line : Files.readAllLines(Path.of("/proc/self/status")))
+            if (line.startsWith(field + ":")) return Long.parseUnsignedLong(line.substring(field.length() + 1).strip(), 16);
+        throw new AssertionError("no " + field + " in /proc/self/status");
     }
 
     @ParameterizedTest
