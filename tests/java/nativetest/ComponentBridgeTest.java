@@ -329,7 +329,8 @@ class ComponentBridgeTest {
         assertTrue(eventually(keysInB, Screen.HANG_MILLIS), "the clicked view kept the keyboard");
         Screen.xdotool("type", "--delay", "30", "k");
         assertTrue(eventually(() -> b.entryText(b.view()).equals("k"), Screen.HANG_MILLIS),
-                   () -> "the clicked view has " + b.entryText(b.view()) + ", the other " + a.entryText(a.view()));
+                   () -> "the clicked view has " + b.entryText(b.view()) + ", the other " + a.entryText(a.view())
+                       + "; the X focus: " + DesktopProbe.focusWindow());
         assertEquals("", a.entryText(a.view()));
     }
 
