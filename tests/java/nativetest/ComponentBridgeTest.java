@@ -321,7 +321,7 @@ class ComponentBridgeTest {
         }
         // A take queued before the release has run by the second look: a stale one would
         // have moved the keyboard on after it passed through the clicked view.
-        BooleanSupplier keysInB = () -> DesktopProbe.focusWithin(rb.x, rb.y, rb.width, rb.height);
+        BooleanSupplier keysInB = () -> DesktopProbe.keysSettledIn(b, rb);
         assertTrue(eventually(keysInB, Screen.HANG_MILLIS), "the clicked view has the keyboard");
         MainThreadProbe.drain();
         onEdt(() -> {});

@@ -23,6 +23,20 @@ final class DesktopProbe {
     /** The X input focus is on a window inside the rectangle (device pixels of the screen). */
     static native boolean focusWithin(int x, int y, int width, int height);
 
+    /**
+     * The view on this Canvas has the keyboard and AWT is done handing it over: the X focus is
+     * in the view and AWT's window, inactive while a view has the keys, will give them back to
+     * the Canvas. Until then AWT may still take the X focus once more (a focus request it
+     * serves late), and a key typed then is AWT's.
+     */
+    static boolean keysSettledIn(java.awt.Component canvas, java.awt.Rectangle device) {
+        if (!focusWithin(device.x, device.y, device.width, device.height)) return false;
+        return Screen.onEdt(() -> {
+            java.awt.Window window = javax.swing.SwingUtilities.getWindowAncestor(canvas);
+            return window != null && !window.isFocused() && window.getMostRecentFocusOwner() == canvas;
+        });
+    }
+
     /** Where the X input focus is, for a failing check's message. */
     static native String focusWindow();
 

@@ -411,9 +411,11 @@ class DesktopViewsTest {
         int y = d.y + (int) Math.round((0.6 * onEdt(page::getHeight) * DesktopScreen.uiScale()) + 14 * s);
         DesktopScreen.click(x, y, 1);
         DesktopScreen.Shot shot = await(new Rectangle(x, y, 1, 1), p -> p.shows(x, y, FOCUSED_FIELD)
-                                        && DesktopProbe.focusWithin(d.x, d.y, d.width, d.height));
+                                        && DesktopProbe.keysSettledIn(page, d));
         assertTrue(shot.shows(x, y, FOCUSED_FIELD), () -> "the page's field shows no focus: " + hex(shot.at(x, y))
                    + "; the X focus: " + DesktopProbe.focusWindow());
+        assertTrue(DesktopProbe.keysSettledIn(page, d), () -> "AWT handed the keyboard over to the page; the X focus: "
+                   + DesktopProbe.focusWindow() + ", AWT's window active: " + onEdt(frame::isFocused));
         DesktopScreen.type(text);
         DesktopScreen.key("Return");
         browsing.awaitDecision(url -> url.endsWith("/typed?field=" + text), since);
