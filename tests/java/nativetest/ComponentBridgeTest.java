@@ -64,8 +64,10 @@ class ComponentBridgeTest {
         return v;
     }
 
+    /** Shows the Frame; its views are made when this returns (a Canvas makes its view in a task it posts). */
     static void show(Frame f) {
         onEdt(() -> f.setVisible(true));
+        onEdt(() -> {});
     }
 
     /** Null when the colour fills the component's rectangle and nothing beyond it. */
