@@ -50,7 +50,9 @@ step "libPagelet shows a page from a local server (navigations approved by the h
 mkdir -p "$tour/site"
 printf '%s\n' '<html><body style="background:#2a9d3a"><h1>Hello from the tour</h1>' \
     '<a href="/other.html">a link</a></body></html>' >"$tour/site/index.html"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tour/site" >"$tour/site.log" 2>&1 &
+# The log is there before the server starts: the loop below may read it first.
+: >"$tour/site.log"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tour/site" >>"$tour/site.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 port=""
