@@ -24,6 +24,7 @@ SInt64 streamLengthFrames(const AVFormatContext& container, const AVStream& stre
 OSStatus ExtAudioFileReader::open(const std::string& path,
                                   std::unique_ptr<ExtAudioFileReader>& out) {
     std::unique_ptr<ExtAudioFileReader> file(new ExtAudioFileReader());
+    ffmpeg::capAllocations();
     AVFormatContext* container = nullptr;
     // A chunk claiming more than the file holds is not shown to the demuxer.
     file->mView = FileView::of(path);

@@ -1,5 +1,7 @@
 #include "FFmpegSupport.h"
 
+#include <mutex>
+
 namespace ffmpeg {
 
 namespace {
@@ -94,6 +96,11 @@ AVCodecID pcmCodecFor(const AudioStreamBasicDescription& d) {
         return entry.codec;
     }
     return AV_CODEC_ID_NONE;
+}
+
+void capAllocations() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_max_alloc(kLargestAllocation); });
 }
 
 OSStatus statusOf(int averror, OSStatus fallback) {

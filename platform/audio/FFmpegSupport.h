@@ -6,9 +6,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/intreadwrite.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
+#include <cstddef>
 #include <memory>
 
 #include "audio/AudioTypes.h"
@@ -70,6 +72,13 @@ AudioFormatFlags pcmFlagsOf(AVCodecID codec);
 // The PCM codec that reads samples laid out as a linear-PCM description says, or
 // AV_CODEC_ID_NONE when no codec reads that layout.
 AVCodecID pcmCodecFor(const AudioStreamBasicDescription& d);
+
+// The largest single allocation FFmpeg may make, set for the whole process before a file
+// is opened: a file of two kilobytes can claim a sample table of a hundred million entries,
+// and the demuxer would ask for gigabytes at once. Real files stay far below (the index of a
+// day of AAC is about 90 MB); a larger request fails, and so does the file.
+constexpr size_t kLargestAllocation = size_t{256} << 20;
+void capAllocations();
 
 // An FFmpeg error as the status the services report: its four characters when it is a
 // tag, else the given fallback. Read failures of the callbacks keep their own status.

@@ -118,6 +118,7 @@ OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
     if (isChunked(*file.inputFormat) && !std::exchange(file.chunksWalked, true)) {
         if (OSStatus status = walkChunks(file, d)) return status;
     }
+    ffmpeg::capAllocations();
     AVFormatContext* context = avformat_alloc_context();
     if (!context) return kAudio_MemFullError;
     context->pb = d.io.get();
