@@ -1,6 +1,6 @@
 #pragma once
 // FFmpeg behind the audio services: owners for its objects, the codec <-> format-ID map
-// and its errors as four-character statuses. Only platform/audio includes this.
+// and its errors as four-character statuses. Only platform/audio (and its tests) include this.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

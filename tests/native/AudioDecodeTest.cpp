@@ -22,6 +22,7 @@
 #include "audio/AudioFile.h"
 #include "audio/AudioFormat.h"
 #include "audio/ExtAudioFile.h"
+#include "audio/FFmpegSupport.h"
 #include "files/Files.h"
 
 namespace {
@@ -726,6 +727,25 @@ TEST(AudioFile, ADescriptionBeyondAnyRecordingIsRefused) {
         EXPECT_EQ(openMemory(memory, &file), kAudioFileUnsupportedDataFormatError);
         if (file) AudioFileClose(file);
     }
+}
+
+// What the fuzzer found: a 2 KB MP4 whose sample table claims about 84 million samples, for
+// which the demuxer asked FFmpeg for 1.9 GB at once. Both services cap FFmpeg's single
+// allocations before they open a file; the file opens or is refused, and a request beyond
+// the cap fails from then on.
+TEST(AudioFile, FFmpegsAllocationsAreCappedOnceAFileIsOpened) {
+    fs::path path = fs::path(MEDIA_FIXTURES) / "m4a-sample-table-asks-for-2-gb.m4a";
+    Memory memory{slurp(path)};
+    AudioFileID file = nullptr;
+    openMemory(memory, &file);
+    if (file) AudioFileClose(file);
+    FSRef ref{};
+    ExtAudioFileRef ext = nullptr;
+    ASSERT_EQ(FSPathMakeRef(path.c_str(), &ref, nullptr), noErr);
+    if (ExtAudioFileOpen(&ref, &ext) == noErr) ExtAudioFileDispose(ext);
+    void* beyond = av_malloc(ffmpeg::kLargestAllocation + 1);
+    EXPECT_EQ(beyond, nullptr);
+    av_free(beyond);
 }
 
 // An IFF chunk: its id, its size as written (4 bytes, big- or little-endian), its bytes.
