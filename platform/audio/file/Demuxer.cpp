@@ -105,6 +105,7 @@ OSStatus walkChunks(OpaqueAudioFileID& file, Demuxer& d) {
 }
 
 OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
+    ffmpeg::capAllocations();  // before FFmpeg's probe, too
     d.file = &file;
     if (OSStatus status = makeIo(d)) return status;
     if (!file.inputFormat) {
@@ -118,7 +119,6 @@ OSStatus openDemuxer(OpaqueAudioFileID& file, Demuxer& d) {
     if (isChunked(*file.inputFormat) && !std::exchange(file.chunksWalked, true)) {
         if (OSStatus status = walkChunks(file, d)) return status;
     }
-    ffmpeg::capAllocations();
     AVFormatContext* context = avformat_alloc_context();
     if (!context) return kAudio_MemFullError;
     context->pb = d.io.get();
